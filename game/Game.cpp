@@ -1,0 +1,75 @@
+// The rules of Klikolov!, step by step.
+#include "Game.h"
+
+#include <string>
+
+namespace klikolov {
+
+void Game::Wipe() {
+    platno_->Brush.Color = clWhite;
+    platno_->Brush.Style = bsSolid;
+    platno_->FillRect(plocha_.ClientRect());
+    platno_->Brush.Color = clRed;
+}
+
+void Game::ResetCounts() { counts_ = Counts{}; }
+
+void Game::FormCreate() {
+    platno_ = &plocha_.Canvas();
+    platno_->Brush.Color = clRed;
+    ResetCounts();
+}
+
+void Game::NovhraClick() {
+    window_.SetTimer1Enabled(true);
+    platno_ = &plocha_.Canvas();
+    platno_->Brush.Color = clRed;
+    ResetCounts();
+    window_.SetLabel2Caption("0");
+    window_.SetLabel4Caption(std::to_string(counts_.PocetChybnych));
+}
+
+void Game::Timer1Timer() {
+    Wipe();
+    random_.Randomize(window_.MillisecondsOfDay());
+    const int X = random_.Random(plocha_.Width() - kCircleSize);
+    const int Y = random_.Random(plocha_.Height() - kCircleSize);
+    platno_->Ellipse(X, Y, X + kCircleSize, Y + kCircleSize);
+    if (++counts_.PocetKruhov == kCirclesPerGame) window_.SetTimer1Enabled(false);
+}
+
+void Game::PlochaMouseDown(int X, int Y) {
+    // A catch is decided by the colour under the pointer: only the red brush counts, never the
+    // black outline or the white board.
+    if (platno_->Pixels(X, Y) == clRed) {
+        window_.SetLabel2Caption(std::to_string(++counts_.PocetChytenych));
+        Wipe();
+    } else {
+        window_.SetLabel4Caption(std::to_string(++counts_.PocetChybnych));
+    }
+}
+
+void Game::prerusitClick() {
+    window_.SetTimer1Enabled(false);
+    window_.MessageBox(kEndText, kEndCaption, MB_ICONINFORMATION);
+}
+
+void Game::SetLevel(const Level& level) {
+    window_.SetHeight(level.outerHeight);
+    window_.SetWidth(level.outerWidth);
+    plocha_.SetHeight(level.boardSide);
+    plocha_.SetWidth(level.boardSide);
+    for (CountLabel label : {CountLabel::Label1, CountLabel::Label2, CountLabel::Label3, CountLabel::Label4})
+        window_.SetLabelTop(label, level.labelTop);
+    Zvacsi();
+    platno_ = &plocha_.Canvas();
+}
+
+void Game::Zvacsi() {
+    TBitmap temporary;  // released on every way out of here
+    temporary.SetWidth(window_.Width());
+    temporary.SetHeight(window_.Height());
+    plocha_.SetPicture(temporary);
+}
+
+}  // namespace klikolov

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs with apt exactly the Debian packages that building, running and testing Klikolov! need,
+# and only those that are missing. Safe to run again and again.
+set -euo pipefail
+
+packages=(
+    # building
+    cmake ninja-build g++ make pkg-config
+    qt6-base-dev libgl-dev
+    # the font the windows are drawn in (metric-compatible with the original's)
+    fonts-liberation2
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # whole-program tests: a virtual X server, real input and screenshots
+    xvfb xauth xdotool x11-utils imagemagick libx11-dev libxtst-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "install-deps: all ${#packages[@]} packages are installed."
+    exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,203 @@
+// The board's picture: what a new picture holds, exact rectangles, and circles that are really round and closed.
+#include "Graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace klikolov {
+namespace {
+
+constexpr TColor kUntouched = 0x123456;  // a colour nothing in the game paints
+
+TEST(Picture, NewPictureIsWhiteEverywhereAndReadsNothingOutside) {
+    TBitmap bitmap(300, 303);
+    ASSERT_EQ(bitmap.Width(), 300);
+    ASSERT_EQ(bitmap.Height(), 303);
+    for (int y = 0; y < 303; ++y)
+        for (int x = 0; x < 300; ++x) {
+            ASSERT_EQ(bitmap.Canvas().Pixels(x, y), clWhite) << x << "," << y;
+        }
+    // Points off the picture read as no colour at all, so they can never pass for red.
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {0, -1}, {300, 0}, {0, 303}, {-5000, 9000}})
+        EXPECT_EQ(bitmap.Canvas().Pixels(x, y), clNone);
+}
+
+TEST(Picture, ResizingKeepsWhatStaysInsideAndWhitensTheRest) {
+    TBitmap bitmap(4, 4);
+    bitmap.Canvas().Brush.Color = clRed;
+    bitmap.Canvas().FillRect({0, 0, 4, 4});
+    bitmap.SetWidth(6);
+    bitmap.SetHeight(3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(bitmap.Canvas().Pixels(x, y), x < 4 ? clRed : clWhite);
+}
+
+struct FillCase {
+    const char* name;
+    TRect rect;
+    TRect painted;  // what really changes on a 10 x 8 picture
+};
+
+class FillRectTest : public ::testing::TestWithParam<FillCase> {};
+
+TEST_P(FillRectTest, PaintsExactlyTheRectangleClippedToThePicture) {
+    const FillCase& c = GetParam();
+    TBitmap bitmap(10, 8);
+    std::vector<TRect> reported;
+    bitmap.OnChange = [&](const TRect& r) { reported.push_back(r); };
+    bitmap.Canvas().Brush.Color = clRed;
+    bitmap.Canvas().FillRect(c.rect);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x) {
+            ASSERT_EQ(bitmap.Canvas().Pixels(x, y), c.painted.Contains(x, y) ? clRed : clWhite) << x << "," << y;
+        }
+    if (c.painted.IsEmpty()) {
+        EXPECT_TRUE(reported.empty());
+    } else {
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0], c.painted);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rectangles, FillRectTest,
+    ::testing::Values(FillCase{"inside", {2, 1, 5, 4}, {2, 1, 5, 4}},
+                      FillCase{"one_pixel", {9, 7, 10, 8}, {9, 7, 10, 8}},
+                      FillCase{"whole", {0, 0, 10, 8}, {0, 0, 10, 8}},
+                      FillCase{"over_every_edge", {-3, -2, 40, 30}, {0, 0, 10, 8}},
+                      FillCase{"off_the_picture", {10, 0, 20, 8}, {}},
+                      FillCase{"empty", {4, 4, 4, 6}, {}},
+                      FillCase{"reversed", {6, 6, 2, 2}, {}}),
+    [](const auto& p) { return p.param.name; });
+
+TEST(Picture, WipingABoardReportsOnlyThePixelsThatChanged) {
+    // A larger picture than the board: only the board's part is wiped, the rest keeps its colour.
+    TBitmap bitmap(40, 50);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.Brush.Color = clRed;
+    canvas.FillRect({35, 45, 40, 50});  // outside the 30 x 30 board
+    canvas.Ellipse(5, 7, 30, 30);       // cut off by nothing: the board is 30 x 30
+    std::vector<TRect> reported;
+    bitmap.OnChange = [&](const TRect& r) { reported.push_back(r); };
+    canvas.Brush.Color = clWhite;
+    canvas.FillRect({0, 0, 30, 30});
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], (TRect{5, 7, 30, 30}));
+    EXPECT_EQ(canvas.Pixels(37, 47), clRed);
+    canvas.FillRect({0, 0, 30, 30});  // nothing left to change
+    EXPECT_EQ(reported.size(), 1u);
+}
+
+// Draws one ellipse inside a margin of untouched pixels and checks what makes it a proper outline.
+void CheckEllipse(int w, int h) {
+    SCOPED_TRACE(::testing::Message() << "box " << w << " x " << h);
+    constexpr int m = 2;
+    const int W = w + 2 * m;
+    const int H = h + 2 * m;
+    TBitmap bitmap(W, H);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.Brush.Color = kUntouched;
+    canvas.FillRect(bitmap.Bounds());
+    canvas.Brush.Color = clRed;
+    canvas.Ellipse(m, m, m + w, m + h);
+
+    const TRect box{m, m, m + w, m + h};
+    auto at = [&](int x, int y) { return canvas.Pixels(x, y); };
+    int red = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const TColor c = at(x, y);
+            if (!box.Contains(x, y)) {
+                ASSERT_EQ(c, kUntouched) << "touched outside the box at " << x << "," << y;
+                continue;
+            }
+            ASSERT_TRUE(c == kUntouched || c == clBlack || c == clRed) << x << "," << y;
+            red += c == clRed;
+            const int bx = x - m, by = y - m;
+            ASSERT_EQ(c, at(m + w - 1 - bx, y)) << "not mirrored left to right at " << bx << "," << by;
+            ASSERT_EQ(c, at(x, m + h - 1 - by)) << "not mirrored top to bottom at " << bx << "," << by;
+            if (w == h) {
+                ASSERT_EQ(c, at(m + by, m + bx)) << "not mirrored on the diagonal at " << bx << "," << by;
+            }
+            // One pixel thin: every outline pixel touches something that is neither outline nor disc.
+            if (c == clBlack) {
+                bool touchesOutside = false;
+                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                    touchesOutside |= at(x + dx, y + dy) == kUntouched;
+                ASSERT_TRUE(touchesOutside) << "outline thicker than a pixel at " << bx << "," << by;
+            }
+        }
+    }
+    if (w >= 3 && h >= 3) {
+        EXPECT_GT(red, 0) << "no disc inside the outline";
+    }
+
+    // Closed: walking from the picture's edge through anything but the outline never reaches the
+    // disc, and every pixel left unreached is disc.
+    std::vector<bool> seen(static_cast<std::size_t>(W) * H);
+    std::deque<std::pair<int, int>> todo{{0, 0}};
+    seen[0] = true;
+    while (!todo.empty()) {
+        auto [x, y] = todo.front();
+        todo.pop_front();
+        ASSERT_NE(at(x, y), clRed) << "the outline leaks at " << x - m << "," << y - m;
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
+            const std::size_t i = static_cast<std::size_t>(ny) * W + nx;
+            if (seen[i] || at(nx, ny) == clBlack) continue;
+            seen[i] = true;
+            todo.emplace_back(nx, ny);
+        }
+    }
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            if (!seen[static_cast<std::size_t>(y) * W + x] && at(x, y) != clBlack) {
+                ASSERT_EQ(at(x, y), clRed) << "an enclosed pixel left unpainted at " << x - m << "," << y - m;
+            }
+        }
+    }
+}
+
+TEST(Ellipse, IsThinClosedSymmetricAndStaysInItsBoxForEveryBoxSize) {
+    for (int w = 1; w <= 60; ++w)
+        for (int h = 1; h <= 40; ++h) {
+            CheckEllipse(w, h);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+}
+
+TEST(Ellipse, TheGamesCircleIsRedInsideBlackOnTheRimAndWhiteInTheCorners) {
+    TBitmap bitmap(60, 60);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.Brush.Color = clRed;
+    canvas.Ellipse(10, 20, 35, 45);
+    EXPECT_EQ(canvas.Pixels(22, 32), 255u);       // the centre
+    EXPECT_EQ(canvas.Pixels(22, 21), 255u);       // just inside the top of the rim
+    EXPECT_EQ(canvas.Pixels(22, 20), 0u);         // the rim at the top
+    EXPECT_EQ(canvas.Pixels(10, 32), 0u);         // the rim at the left
+    EXPECT_EQ(canvas.Pixels(34, 32), 0u);         // the rim at the right
+    for (auto [x, y] : {std::pair{10, 20}, {34, 20}, {10, 44}, {34, 44}})
+        EXPECT_EQ(canvas.Pixels(x, y), 16777215u);  // the box's corners
+    // Drawn the other way round, the box is the same.
+    TBitmap other(60, 60);
+    other.Canvas().Brush.Color = clRed;
+    other.Canvas().Ellipse(35, 45, 10, 20);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) {
+            ASSERT_EQ(other.Canvas().Pixels(x, y), canvas.Pixels(x, y));
+        }
+}
+
+TEST(Ellipse, IsClippedByThePictureEdge) {
+    TBitmap bitmap(20, 20);
+    bitmap.Canvas().Brush.Color = clRed;
+    bitmap.Canvas().Ellipse(-10, 8, 15, 33);
+    EXPECT_EQ(bitmap.Canvas().Pixels(0, 19), clRed);
+    EXPECT_EQ(bitmap.Canvas().Pixels(14, 19), clBlack);
+}
+
+}  // namespace
+}  // namespace klikolov
