@@ -1,0 +1,53 @@
+// The board on screen.
+#include "BoardView.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <bit>
+#include <cmath>
+
+// A picture pixel 0x00BBGGRR lies in memory as the bytes R, G, B, 0 on a little-endian machine,
+// which Qt shows directly as RGBX8888: no copy, no conversion of our own.
+static_assert(std::endian::native == std::endian::little, "the board's pixels are shown as RGBX8888");
+
+BoardView::BoardView(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted from the picture
+}
+
+void BoardView::Show(klikolov::TImage& image) {
+    image_ = &image;
+    image.OnChange = [this](const klikolov::TRect& r) {
+        update(QRect(r.Left, r.Top, r.Width(), r.Height()) & rect());
+    };
+    image.OnResize = [this] { setFixedSize(image_->Width(), image_->Height()); };
+    setFixedSize(image.Width(), image.Height());
+    update();
+}
+
+void BoardView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const klikolov::TBitmap* picture = image_ ? image_->Picture() : nullptr;
+    if (!picture) {
+        painter.fillRect(event->rect(), Qt::white);
+        return;
+    }
+    const QImage view(reinterpret_cast<const uchar*>(picture->Data()), picture->Width(), picture->Height(),
+                      picture->Width() * static_cast<qsizetype>(sizeof(klikolov::TColor)), QImage::Format_RGBX8888);
+    // Unscaled from the top-left corner; under a display scale the pixels are enlarged, never smoothed.
+    for (const QRect& r : event->region()) painter.drawImage(r, view, r);
+}
+
+void BoardView::mousePressEvent(QMouseEvent* event) { Press(event); }
+
+// The second press of a double-click is still a press.
+void BoardView::mouseDoubleClickEvent(QMouseEvent* event) { Press(event); }
+
+void BoardView::Press(QMouseEvent* event) {
+    // The pixel under the pointer, also under a fractional display scale: floor, never round.
+    const QPointF p = event->position();
+    emit pressed(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+    event->accept();
+}

@@ -1,0 +1,12 @@
+// The font every window of the game is drawn in.
+#pragma once
+
+#include <QFont>
+
+namespace klikolov::ui {
+
+// "MS Sans Serif" 11 px where the system has it, else a sans with the same letter widths, so the
+// texts fit where they always stood.
+QFont ClassicFont();
+
+}  // namespace klikolov::ui

@@ -1,0 +1,69 @@
+// The main window: the board, the count row, the menu and the timer, tied to the game's rules.
+#pragma once
+
+#include "Game.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QLabel;
+class QTimer;
+
+namespace Ui {
+class TForm1;
+}
+
+class TForm1 : public QMainWindow, public klikolov::GameWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    klikolov::Game& Hra() { return game_; }
+    QTimer* Timer1() const { return timer1_; }
+    QLabel* Label(klikolov::CountLabel label) const;
+
+    // The rules' view of this window.
+    void SetLabel2Caption(const std::string& text) override;
+    void SetLabel4Caption(const std::string& text) override;
+    bool Timer1Enabled() const override;
+    void SetTimer1Enabled(bool enabled) override;
+    void MessageBox(std::string_view text, std::string_view caption, unsigned flags) override;
+    std::uint32_t MillisecondsOfDay() override;
+    // The outer size, frame included, as the level table gives it: the area under the menu bar
+    // plus a classic frame allowance, so that every level shows exactly its square board.
+    int Width() const override;
+    int Height() const override;
+    void SetWidth(int width) override;
+    void SetHeight(int height) override;
+    void SetLabelTop(klikolov::CountLabel label, int top) override;
+
+    static constexpr int kFrameWidth = 8;
+    static constexpr int kFrameHeight = 44;
+
+public slots:
+    void KoniecClick();
+    void Timer1Timer();
+    void PlochaMouseDown(int X, int Y);
+    void FormCreate();
+    void NovhraClick();
+    void ZaciatocnikClick();
+    void PokrocilyClick();
+    void ExpertClick();
+    void OhreClick();
+    void AutorClick();
+    void Zvacsi();
+    void prerusitClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::TForm1> ui_;
+    QTimer* timer1_;
+    klikolov::Game game_{*this};
+};
+
+// The main window of the running program.
+extern TForm1* Form1;

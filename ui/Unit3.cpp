@@ -1,0 +1,19 @@
+// "Autor".
+#include "Unit3.h"
+
+#include "Credits.h"
+#include "ui_Unit3.h"
+
+TForm3* Form3 = nullptr;
+
+TForm3::TForm3(QWidget* parent) : InfoForm(parent), ui_(std::make_unique<Ui::TForm3>()) {
+    ui_->setupUi(this);
+    // The names and the address are chosen when the game is built.
+    ui_->Label1->setText(QString::fromUtf8(klikolov::kAuthor));
+    ui_->Label6->setText(QString::fromUtf8(klikolov::kAdviser));
+    ui_->Label4->setText(QString::fromUtf8(klikolov::kContact));
+    Finish();
+    connect(ui_->Button1, &QPushButton::clicked, this, &InfoForm::Button1Click);
+}
+
+TForm3::~TForm3() = default;
