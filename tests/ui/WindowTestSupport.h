@@ -1,0 +1,67 @@
+// Helpers for driving the real windows offscreen.
+#pragma once
+
+#include "Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+namespace klikolov::testing {
+
+// The centre of the red disc the board shows, if there is one.
+inline std::optional<QPoint> CircleCentre(TForm1& form) {
+    const TImage& board = form.Hra().Plocha();
+    const TBitmap& picture = *board.Picture();
+    for (int y = 0; y < board.Height(); ++y)
+        for (int x = 0; x < board.Width(); ++x)
+            if (picture.Canvas().Pixels(x, y) == clBlack) return QPoint(x, y + 12);
+    return std::nullopt;
+}
+
+inline bool BoardAllWhite(TForm1& form) {
+    const TImage& board = form.Hra().Plocha();
+    for (int y = 0; y < board.Height(); ++y)
+        for (int x = 0; x < board.Width(); ++x)
+            if (board.Picture()->Canvas().Pixels(x, y) != clWhite) return false;
+    return true;
+}
+
+// Presses go in through the window, as the windowing system delivers them, so that modality and
+// double-click detection apply as they do for a player.
+inline void Click(QWidget* widget, Qt::MouseButton button, QPoint at) {
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), button, {}, widget->mapTo(window, at));
+}
+
+inline void DoubleClick(QWidget* widget, Qt::MouseButton button, QPoint at) {
+    QWidget* window = widget->window();
+    QTest::mouseDClick(window->windowHandle(), button, {}, widget->mapTo(window, at));
+}
+
+inline QAction* Action(TForm1& form, const char* name) { return form.findChild<QAction*>(QLatin1String(name)); }
+
+inline QString Text(TForm1& form, CountLabel label) { return form.Label(label)->text(); }
+
+// Runs `open` and answers the modal box it shows, handing it to `inspect` first. Says whether
+// a box came up.
+inline bool AnswerModalBox(const std::function<void()>& open, const std::function<void(QMessageBox&)>& inspect) {
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        inspect(*box);
+        answered = true;
+        box->accept();
+    });
+    open();
+    return answered;
+}
+
+}  // namespace klikolov::testing
