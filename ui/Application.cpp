@@ -1,6 +1,8 @@
 // The application object.
 #include "Application.h"
 
+#include "ClassicFont.h"
+
 #include <QIcon>
 #include <QMessageBox>
 
@@ -9,6 +11,9 @@
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // No title of our own: error boxes and the taskbar show the program file's name.
     setWindowIcon(ProgramIcon());
+    // Menus and message boxes are windows of their own and inherit no font from the main
+    // window: they get the game's font from here.
+    setFont(klikolov::ui::ClassicFont());
 }
 
 QIcon TApplication::ProgramIcon() {
