@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it with apt, starts the installed game under its own Xvfb,
+# sees its window, and removes the package again whatever happens.
+# Usage: package_test.sh BUILD_DIR
+set -euo pipefail
+build_dir=$(cd "$1" && pwd)
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIPPED: installing a package needs root; run the tests as root (as CI does) to include this one."
+    exit 77
+fi
+if dpkg-query -W -f='${Status}' klikolov 2>/dev/null | grep -q 'install ok installed'; then
+    echo "SKIPPED: a klikolov package is already installed on this machine; it is left alone."
+    exit 77
+fi
+
+work=$(mktemp -d)
+xvfb=""
+game=""
+installed=""
+cleanup() {
+    [ -n "$game" ] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    if [ -n "$installed" ]; then
+        DEBIAN_FRONTEND=noninteractive apt-get remove -y -q klikolov >/dev/null ||
+            echo "package_test: could not remove the klikolov package" >&2
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work" >/dev/null
+deb=$(ls "$work"/klikolov_*.deb)
+echo "package_test: built $(basename "$deb")"
+dpkg-deb -I "$deb" | grep -E '^ Depends:'
+
+installed=yes
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" >/dev/null
+test -x /usr/bin/klikolov
+test -f /usr/share/applications/io.github.klikolov.Klikolov.desktop
+test -f /usr/share/icons/hicolor/32x32/apps/klikolov.png
+test -f /usr/share/metainfo/io.github.klikolov.Klikolov.metainfo.xml
+echo "package_test: installed"
+
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+read -r -t 10 display <&"$fd"
+mkdir -m 700 "$work/runtime"
+DISPLAY=":$display" XDG_RUNTIME_DIR="$work/runtime" /usr/bin/klikolov &
+game=$!
+window=$(DISPLAY=":$display" timeout 15 xdotool search --sync --name '^Klikolov!$' | head -n 1)
+[ -n "$window" ]
+kill -0 "$game"
+echo "package_test: the installed game opened its window"
+
+kill "$game"
+wait "$game" 2>/dev/null || true
+game=""
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -q klikolov >/dev/null
+installed=""
+test ! -e /usr/bin/klikolov
+echo "package_test: removed again"

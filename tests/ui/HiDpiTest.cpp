@@ -1,0 +1,68 @@
+// Under a display scale of 2 the board is twice as large, stays crisp, and presses find their pixel.
+#include "WindowTestSupport.h"
+
+#include <QMouseEvent>
+#include <QSet>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace klikolov {
+namespace {
+
+using namespace testing;
+
+class HiDpiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_DOUBLE_EQ(form.devicePixelRatioF(), 2.0) << "run with QT_SCALE_FACTOR=2";
+        board = form.findChild<QWidget*>(QStringLiteral("Plocha"));
+        form.NovhraClick();
+        form.Timer1Timer();
+        centre = *CircleCentre(form);
+    }
+
+    // A press at a logical position that falls between two picture pixels.
+    void PressAt(QPointF at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, board->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(board, &press);
+    }
+
+    TForm1 form;
+    QWidget* board = nullptr;
+    QPoint centre;
+};
+
+TEST_F(HiDpiTest, TheBoardIsShownTwiceAsLargeWithoutSmoothing) {
+    const QImage shown = board->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(600, 606));
+    const TBitmap& picture = *form.Hra().Plocha().Picture();
+    QSet<QRgb> colours;
+    for (int y = 0; y < 606; ++y) {
+        for (int x = 0; x < 600; ++x) {
+            const QRgb pixel = shown.pixel(x, y) & 0xFFFFFF;
+            colours.insert(pixel);
+            const TColor c = picture.Canvas().Pixels(x / 2, y / 2);
+            const QRgb expected = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                                       static_cast<int>((c >> 16) & 0xFF)) & 0xFFFFFF;
+            ASSERT_EQ(pixel, expected) << "screen pixel " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(colours.size(), 3) << "only white, red and black: no blended edge";
+}
+
+TEST_F(HiDpiTest, APressFindsThePictureCellUnderThePointer) {
+    // The rim's top pixel (cx, top) covers logical [cx, cx + 1) x [top, top + 1); a press at
+    // top + 0.75 is still on the rim, though it rounds to the disc below.
+    const int top = centre.y() - 12;
+    PressAt(QPointF(centre.x() + 0.5, top + 0.75));
+    EXPECT_EQ(Text(form, CountLabel::Label4), "1");
+    PressAt(QPointF(centre.x() + 0.5, top + 1.25));
+    EXPECT_EQ(Text(form, CountLabel::Label2), "1");
+}
+
+}  // namespace
+}  // namespace klikolov
