@@ -52,4 +52,14 @@ sleep 0.3
 xdotool mousemove --window "$window" 120 30 click 1
 sleep 0.5
 import -window root -crop 920x800+150+0 "$out/expert-and-about.png"
-echo "screenshots: $out/game.png $out/expert-and-about.png"
+# The same game at a display scale of 2: twice as large, the circle still crisp.
+kill "$game"
+wait "$game" 2>/dev/null || true
+QT_SCALE_FACTOR=2 "$binary" &
+game=$!
+window=$(xdotool search --sync --name '^Klikolov!$' | head -n 1)
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+n
+sleep 1.3
+shoot hidpi "$window"
+echo "screenshots: $out/game.png $out/expert-and-about.png $out/hidpi.png"
