@@ -1,4 +1,5 @@
 // What one tick and one press cost on the largest board, beside a plain fill of the same pixels.
+#include "FakeWindow.h"
 #include "Game.h"
 #include "Graphics.h"
 
@@ -72,31 +73,13 @@ void BM_Circle(benchmark::State& state) {
 BENCHMARK(BM_Circle);
 
 // A whole tick of the rules on the expert board: wipe, place, draw, count.
-class BenchWindow : public GameWindow {
-public:
-    std::uint32_t clock = 0;
-    bool on = false;
-    void SetLabel2Caption(const std::string&) override {}
-    void SetLabel4Caption(const std::string&) override {}
-    bool Timer1Enabled() const override { return on; }
-    void SetTimer1Enabled(bool enabled) override { on = enabled; }
-    void MessageBox(std::string_view, std::string_view, unsigned) override {}
-    std::uint32_t MillisecondsOfDay() override { return clock += 1000; }
-    int Width() const override { return width; }
-    int Height() const override { return height; }
-    void SetWidth(int w) override { width = w; }
-    void SetHeight(int h) override { height = h; }
-    void SetLabelTop(CountLabel, int) override {}
-    int width = 308;
-    int height = 372;
-};
-
 void BM_Tick(benchmark::State& state) {
-    BenchWindow window;
+    testing::FakeWindow window;
     Game game(window);
     game.FormCreate();
     game.ExpertClick();
     for (auto _ : state) {
+        window.clock += 1000;
         game.NovhraClick();
         game.Timer1Timer();
     }
@@ -104,7 +87,7 @@ void BM_Tick(benchmark::State& state) {
 BENCHMARK(BM_Tick);
 
 void BM_Press(benchmark::State& state) {
-    BenchWindow window;
+    testing::FakeWindow window;
     Game game(window);
     game.FormCreate();
     game.ExpertClick();
