@@ -1,0 +1,198 @@
+// A private X server with one program on it, driven with real X input and read back pixel by pixel.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Xlib's own types, without its macros (None, Status, Bool, ...) leaking into every includer.
+struct _XDisplay;
+using XWindowId = unsigned long;
+using XKeySym = unsigned long;
+
+namespace xsession {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::milliseconds;
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+
+    Point Centre() const { return {x + width / 2, y + height / 2}; }
+    bool Contains(Point p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+};
+
+std::ostream& operator<<(std::ostream& out, Point p);
+std::ostream& operator<<(std::ostream& out, Size s);
+std::ostream& operator<<(std::ostream& out, const Rect& r);
+
+// A colour as 0xRRGGBB.
+using Rgb = std::uint32_t;
+inline constexpr Rgb kWhite = 0xFFFFFF;
+inline constexpr Rgb kBlack = 0x000000;
+inline constexpr Rgb kRed = 0xFF0000;
+
+// A rectangle of pixels read from the screen, row by row.
+class Image {
+public:
+    Image() = default;
+    Image(int width, int height, std::vector<Rgb> pixels);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    Rgb Pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+    Rgb Pixel(Point p) const { return Pixel(p.x, p.y); }
+    const std::vector<Rgb>& Pixels() const { return pixels_; }
+
+    bool All(Rgb colour) const;
+    bool Any(Rgb colour) const;
+    // The smallest rectangle holding every pixel of the colour, if there is one.
+    std::optional<Rect> Bounds(Rgb colour) const;
+    Image Crop(Rect r) const;
+    // Writes a binary PPM, for looking at what a failing test saw.
+    bool WritePpm(const std::filesystem::path& file) const;
+
+    friend bool operator==(const Image&, const Image&) = default;
+    // Its size and a digest of its pixels, for test messages.
+    friend std::ostream& operator<<(std::ostream& out, const Image& image);
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<Rgb> pixels_;
+};
+
+// How a program ended, as waitpid reported it.
+struct ExitStatus {
+    int raw = 0;
+
+    bool Exited() const;
+    int Code() const;
+    bool Signalled() const;
+    int Signal() const;
+    std::string Describe() const;
+};
+
+// A top-level window as the server sees it, in root coordinates.
+struct WindowInfo {
+    XWindowId id = 0;
+    std::string title;
+    Rect geometry;
+    bool mapped = false;
+    bool overrideRedirect = false;  // menus, tooltips and other popups
+};
+
+// Polls the predicate until it holds or the timeout passes; true if it held.
+bool WaitUntil(const std::function<bool()>& predicate, Milliseconds timeout, Milliseconds poll = Milliseconds(1));
+
+// Starts its own Xvfb on a free display number and ends it, and the program it started, when destroyed.
+// Everything runs in a private temporary folder, removed at the end. Throws std::runtime_error when the
+// server or the program cannot be started. X errors are ignored (windows come and go while they are
+// looked at): an X error handler to that effect is installed for the whole process.
+class XSession {
+public:
+    explicit XSession(Size screen = {1280, 1024});
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    // ":N", as DISPLAY takes it.
+    const std::string& DisplayName() const { return displayName_; }
+    _XDisplay* Connection() const { return display_; }
+    Size ScreenSize() const { return screen_; }
+    XWindowId Root() const;
+
+    // --- The program -------------------------------------------------------------------------------
+    // Starts the program with DISPLAY set to this server and XDG_RUNTIME_DIR set to a private folder;
+    // `environment` adds or replaces further variables. Only one program per session.
+    void Launch(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
+                const std::vector<std::pair<std::string, std::string>>& environment = {});
+    pid_t ProgramPid() const { return programPid_; }
+    bool ProgramRunning();
+    // How the program ended, if it did within the timeout.
+    std::optional<ExitStatus> WaitForExit(Milliseconds timeout);
+    // What the program wrote to its standard output and error so far.
+    std::string ProgramOutput() const;
+    // The folder the program got as XDG_RUNTIME_DIR.
+    const std::filesystem::path& RuntimeDir() const { return runtimeDir_; }
+
+    // --- Windows -----------------------------------------------------------------------------------
+    std::vector<WindowInfo> TopLevelWindows();
+    // The first mapped window anywhere in the tree with exactly this title.
+    std::optional<XWindowId> FindWindow(const std::string& title);
+    std::optional<XWindowId> WaitForWindow(const std::string& title, Milliseconds timeout);
+    // A mapped override-redirect window (a menu, a popup) that is not among `before`.
+    std::optional<WindowInfo> WaitForNewPopup(const std::vector<WindowInfo>& before, Milliseconds timeout);
+    std::optional<WindowInfo> Info(XWindowId window);
+    bool IsMapped(XWindowId window);
+    // The window's inside, in root coordinates.
+    Rect Geometry(XWindowId window);
+    Point ToRoot(XWindowId window, Point p);
+    // Gives the window the keyboard focus (there is no window manager to do it).
+    void Focus(XWindowId window);
+    // Asks the window to close, as a window manager's close box does (WM_DELETE_WINDOW).
+    void RequestClose(XWindowId window);
+
+    // --- Input ----------------------------------------------------------------------------------------
+    // Presses the keys in order and releases them in reverse, e.g. {XK_Control_L, XK_n}.
+    void KeyChord(const std::vector<XKeySym>& keys);
+    void MoveTo(Point root);
+    void MoveTo(XWindowId window, Point p);
+    void ButtonDown(int button);
+    void ButtonUp(int button);
+    // Moves there, then presses and releases the button (1 left, 2 middle, 3 right).
+    void Click(Point root, int button = 1);
+    void Click(XWindowId window, Point p, int button = 1);
+
+    // --- Pixels ---------------------------------------------------------------------------------------
+    // What the screen shows in this rectangle of the root window; it must lie on the screen.
+    Image Capture(Rect root);
+    // A rectangle given in the window's coordinates.
+    Image Capture(XWindowId window, Rect r);
+    Image CaptureScreen() { return Capture(Rect{0, 0, screen_.width, screen_.height}); }
+    Rgb PixelAt(XWindowId window, Point p);
+    // The top-left corner, in window coordinates, of the first all-white row of the window's width
+    // below whatever sits at its top (a menu bar): where a white area under a menu bar begins.
+    std::optional<Point> FindWhiteAreaBelowTop(XWindowId window);
+
+private:
+    void StartServer();
+    void EndProgram();
+    void EndServer();
+    void Sync();
+
+    Size screen_;
+    std::filesystem::path sessionDir_;
+    std::filesystem::path runtimeDir_;
+    std::string displayName_;
+    pid_t serverPid_ = 0;
+    pid_t programPid_ = 0;
+    std::optional<ExitStatus> programExit_;
+    _XDisplay* display_ = nullptr;
+};
+
+}  // namespace xsession
