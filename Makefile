@@ -1,5 +1,5 @@
 # Klikolov!: every everyday command. `make run` plays, `make test` checks everything.
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench package clean
 
 PRESET ?= default
 BUILD_DIR := build
@@ -18,6 +18,10 @@ run: build
 
 test: build
 	@ctest --preset $(PRESET)
+
+
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 bench: build
 	@$(BUILD_DIR)/bench/game_bench

@@ -11,8 +11,12 @@ packages=(
     fonts-liberation2
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # fuzzing the game's event sequences: clang and its libFuzzer
+    clang libclang-rt-14-dev
     # whole-program tests: a virtual X server, real input and screenshots
     xvfb xauth xdotool x11-utils imagemagick libx11-dev libxtst-dev
+    # the Debian package and the desktop files' checks
+    dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()
