@@ -1,5 +1,5 @@
 # Klikolov!: every everyday command. `make run` plays, `make test` checks everything.
-.PHONY: all deps build run test bench package clean
+.PHONY: all deps build run test fuzz bench package clean
 
 PRESET ?= default
 BUILD_DIR := build
@@ -16,9 +16,17 @@ build: deps
 run: build
 	@./scripts/run.sh $(BUILD_DIR)/klikolov
 
+# Everything: the tests on the normal build, the core and window tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, then 30 s of fuzzing the game's event sequences.
 test: build
 	@ctest --preset $(PRESET)
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan
+	@ctest --preset asan
+	@./scripts/fuzz.sh 30
 
+fuzz: deps
+	@./scripts/fuzz.sh 30
 
 package: build
 	@cd $(BUILD_DIR) && cpack -G DEB
@@ -27,4 +35,4 @@ bench: build
 	@$(BUILD_DIR)/bench/game_bench
 
 clean:
-	rm -rf build build-debug build-asan
+	rm -rf build build-debug build-asan build-fuzz
