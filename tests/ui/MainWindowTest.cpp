@@ -146,6 +146,20 @@ TEST_F(MainWindowTest, APressTakesThePixelUnderThePointerNotTheNearestOne) {
     EXPECT_EQ(Text(form, CountLabel::Label2), "0");
 }
 
+TEST_F(MainWindowTest, PressesAtAndBeyondTheBoardsEdgesAreWrongClicks) {
+    // While a button is held the board keeps receiving presses, also ones outside it.
+    DrawCircle();
+    int wrong = 0;
+    for (QPointF at : {QPointF(299, 302), QPointF(0, 0), QPointF(299.9, 302.9), QPointF(-1, 10), QPointF(300, 10),
+                       QPointF(10, 303), QPointF(-0.5, -0.5), QPointF(5000, -5000)}) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, board->mapToGlobal(at), Qt::RightButton,
+                          Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(board, &press);
+        EXPECT_EQ(Text(form, CountLabel::Label4), QString::number(++wrong)) << at.x() << "," << at.y();
+    }
+    EXPECT_EQ(Text(form, CountLabel::Label2), "0");
+}
+
 TEST_F(MainWindowTest, ShortcutsActLikeTheirMenuItems) {
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
