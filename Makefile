@@ -34,5 +34,13 @@ package: build
 bench: build
 	@$(BUILD_DIR)/bench/game_bench
 
+# Random play of the sanitizer build for SOAK_SECONDS (minutes; not part of `make test`). SEED=n repeats a run.
+SOAK_SECONDS ?= 300
+.PHONY: soak
+soak: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan --target klikolov monkey_tests
+	@build-asan/tests/monkey/monkey_tests --seconds=$(SOAK_SECONDS) $(if $(SEED),--seed=$(SEED))
+
 clean:
 	rm -rf build build-debug build-asan build-fuzz

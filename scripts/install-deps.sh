@@ -14,7 +14,9 @@ packages=(
     # fuzzing the game's event sequences: clang and its libFuzzer
     clang libclang-rt-14-dev
     # whole-program tests: a virtual X server, real input and screenshots
-    xvfb xauth xdotool x11-utils imagemagick libx11-dev libxtst-dev
+    xvfb xauth xdotool x11-utils imagemagick libx11-dev libxtst-dev libxext-dev
+    # whole-program test of what the game touches: files, programs, sockets
+    strace
     # the Debian package and the desktop files' checks
     dpkg-dev file desktop-file-utils appstream
 )

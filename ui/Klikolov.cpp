@@ -4,7 +4,57 @@
 #include "Unit2.h"
 #include "Unit3.h"
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool IsEmpty(const char* value) { return !value || !*value; }
+
+// A folder of ours that no one else may enter: what Qt accepts as a runtime folder.
+bool IsPrivateFolder(const std::string& path) {
+    struct stat s {};
+    return ::stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode) && s.st_uid == ::geteuid() &&
+           (s.st_mode & 07777) == 0700;
+}
+
+// The game keeps nothing on disk and starts no other program. Outside a desktop session the
+// toolkit would do both while it starts; this stops it, before the application exists.
+void KeepTheToolkitFromWritingOrLaunching() {
+    // Qt always looks into the runtime folder on the way up (for a Flatpak's "flatpak-info"), and
+    // with XDG_RUNTIME_DIR unset it creates /tmp/runtime-<user> to look into. The login's folder
+    // may be there with only the variable missing (su, ssh); else a private home folder serves
+    // for a look that only reads. Only when neither exists does Qt make its folder.
+    if (IsEmpty(std::getenv("XDG_RUNTIME_DIR"))) {
+        const std::string login = "/run/user/" + std::to_string(::geteuid());
+        const char* home = std::getenv("HOME");
+        if (IsPrivateFolder(login))
+            ::setenv("XDG_RUNTIME_DIR", login.c_str(), 1);
+        else if (!IsEmpty(home) && IsPrivateFolder(home))
+            ::setenv("XDG_RUNTIME_DIR", home, 1);
+    }
+    // Qt asks for the session bus on the way up; when there is none, libdbus runs dbus-launch to
+    // start one. The game needs no bus, so it only uses one the session already has.
+    if (IsEmpty(std::getenv("DBUS_SESSION_BUS_ADDRESS"))) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        struct stat s {};
+        const bool sessionBus = !IsEmpty(runtime) && ::stat((std::string(runtime) + "/bus").c_str(), &s) == 0 &&
+                                S_ISSOCK(s.st_mode) && s.st_uid == ::geteuid();
+        if (!sessionBus) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    }
+}
+
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
+#ifdef Q_OS_UNIX
+    KeepTheToolkitFromWritingOrLaunching();
+#endif
     TApplication application(argc, argv);
     TForm1 form1;  // first created, so the main window; its creation sets up the board
     Form1 = &form1;

@@ -1,0 +1,194 @@
+// A player at the real game: its windows and pixels found on the X server, its menus opened with real presses.
+#include "Player.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace klikolov::play {
+
+namespace {
+
+using namespace std::chrono_literals;
+using xsession::WaitUntil;
+
+constexpr auto kSoon = 5000ms;  // for things the game does at once, on a busy machine
+constexpr int kMenuFrame = 3;   // a drop-down's frame, left out when its lines are looked for
+// Qt overlooks a press on the menu bar that comes right after a menu closed (measured: most such
+// presses at once, none 30 ms later), or soon after a press on another window of the program
+// that followed it (now and then 100 ms later, never 150 ms later). No player is that quick; the
+// player here leaves the menu bar alone this long after either.
+constexpr auto kMenuBarRest = 200ms;
+// How long after a change of windows keys wait, for the keyboard focus to settle.
+constexpr auto kFocusSettles = 200ms;
+
+}  // namespace
+
+bool IsInk(Rgb p) { return ((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80; }
+
+std::vector<std::pair<int, int>> InkRuns(const Image& image, bool alongX, int minGap) {
+    const int lines = alongX ? image.Width() : image.Height();
+    const int across = alongX ? image.Height() : image.Width();
+    std::vector<std::pair<int, int>> runs;
+    for (int i = 0; i < lines; ++i) {
+        bool ink = false;
+        for (int j = 0; j < across && !ink; ++j) ink = IsInk(alongX ? image.Pixel(i, j) : image.Pixel(j, i));
+        if (!ink) continue;
+        if (!runs.empty() && i - runs.back().second <= minGap)
+            runs.back().second = i;
+        else
+            runs.emplace_back(i, i);
+    }
+    return runs;
+}
+
+std::optional<Rect> RedBounds(const Image& board) {
+    const std::vector<Rgb>& pixels = board.Pixels();
+    const auto first = std::find(pixels.begin(), pixels.end(), xsession::kRed);
+    if (first == pixels.end()) return std::nullopt;
+    const auto last = std::find(pixels.rbegin(), pixels.rend(), xsession::kRed);
+    const int width = board.Width();
+    const int top = static_cast<int>(first - pixels.begin()) / width;
+    const int bottom = static_cast<int>(pixels.rend() - last - 1) / width;
+    int left = width, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const Rgb* row = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x)
+            if (row[x] == xsession::kRed) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    }
+    return Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+std::optional<Point> RedPoint(const Image& board) {
+    const auto red = RedBounds(board);
+    if (!red) return std::nullopt;
+    if (board.Pixel(red->Centre()) == xsession::kRed) return red->Centre();
+    for (int y = red->y; y < red->y + red->height; ++y)
+        for (int x = red->x; x < red->x + red->width; ++x)
+            if (board.Pixel(x, y) == xsession::kRed) return Point{x, y};
+    return std::nullopt;
+}
+
+::testing::AssertionResult Player::FindTheGame(Milliseconds timeout) {
+    const auto window = session_.WaitForWindow(kMainTitle, timeout);
+    if (!window) return ::testing::AssertionFailure() << "no window titled " << kMainTitle << " appeared";
+    main_ = *window;
+    // Until the window has painted itself there is no white area under its menu bar.
+    std::optional<Point> board;
+    if (!WaitUntil([&] { return (board = session_.FindWhiteAreaBelowTop(main_)).has_value(); }, timeout))
+        return ::testing::AssertionFailure() << "the main window shows no white board";
+    origin_ = *board;
+    const Rect g = session_.Geometry(main_);
+    windowColour_ = session_.PixelAt(main_, {g.width - 1, g.height - 1});
+    return ::testing::AssertionSuccess();
+}
+
+Point Player::ToRoot(Point onBoard) { return session_.ToRoot(main_, {origin_.x + onBoard.x, origin_.y + onBoard.y}); }
+
+Image Player::CaptureBoard() { return CaptureBoard(Rect{0, 0, board_.width, board_.height}); }
+
+Image Player::CaptureBoard(Rect part) {
+    const Point at = ToRoot({part.x, part.y});
+    return session_.Capture(Rect{at.x, at.y, part.width, part.height});
+}
+
+Image Player::CaptureCount(Count count) {
+    const Point at = ToRoot({count == Count::Caught ? kCaughtCountLeft : kWrongCountLeft, CountRowTop()});
+    return session_.Capture(Rect{at.x, at.y, kCountArea.width, kCountArea.height});
+}
+
+void Player::KeysTo(XWindowId window, const std::vector<XKeySym>& chord) {
+    LetFocusSettle();
+    session_.Focus(window);
+    session_.KeyChord(chord);
+}
+
+void Player::WindowsChanged() { focusSettled_ = xsession::Clock::now() + kFocusSettles; }
+
+void Player::LetFocusSettle() { std::this_thread::sleep_until(focusSettled_); }
+
+std::optional<WindowInfo> Player::OpenMenu(Menu menu) {
+    std::this_thread::sleep_until(std::max(menuClosed_ + kMenuBarRest, focusSettled_));
+    const Image bar = session_.Capture(main_, Rect{0, 0, session_.Geometry(main_).width, origin_.y});
+    const auto titles = InkRuns(bar, true, 6);
+    if (titles.size() != kMenuCount) return std::nullopt;
+    const auto& title = titles[static_cast<std::size_t>(menu)];
+    const auto before = session_.TopLevelWindows();
+    session_.Click(main_, Point{(title.first + title.second) / 2, origin_.y / 2});
+    auto popup = session_.WaitForNewPopup(before, kSoon);
+    if (!popup) return std::nullopt;
+    const Rect inside{popup->geometry.x + kMenuFrame, popup->geometry.y + kMenuFrame,
+                      popup->geometry.width - 2 * kMenuFrame, popup->geometry.height - 2 * kMenuFrame};
+    // Its lines of text appear once it has painted itself.
+    if (!WaitUntil(
+            [&] {
+                return InkRuns(session_.Capture(inside), false, 3).size() == static_cast<std::size_t>(ItemCount(menu));
+            },
+            kSoon))
+        return std::nullopt;
+    return popup;
+}
+
+::testing::AssertionResult Player::Choose(Menu menu, int item) {
+    const auto popup = OpenMenu(menu);
+    if (!popup) return ::testing::AssertionFailure() << "the menu did not drop down with its items";
+    const Rect inside{popup->geometry.x + kMenuFrame, popup->geometry.y + kMenuFrame,
+                      popup->geometry.width - 2 * kMenuFrame, popup->geometry.height - 2 * kMenuFrame};
+    const auto lines = InkRuns(session_.Capture(inside), false, 3);
+    if (lines.size() != static_cast<std::size_t>(ItemCount(menu)))
+        return ::testing::AssertionFailure() << "the menu shows " << lines.size() << " items";
+    const auto& line = lines[static_cast<std::size_t>(item)];
+    session_.Click(Point{inside.x + inside.width / 2, inside.y + (line.first + line.second) / 2});
+    if (!WaitUntil([&] { return !session_.IsMapped(popup->id); }, kSoon))
+        return ::testing::AssertionFailure() << "the menu stayed open";
+    menuClosed_ = xsession::Clock::now();
+    WindowsChanged();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Player::Escape(const WindowInfo& menu) {
+    session_.KeyChord({XK_Escape});
+    if (!WaitUntil([&] { return !session_.IsMapped(menu.id); }, kSoon))
+        return ::testing::AssertionFailure() << "Escape did not close the menu";
+    menuClosed_ = xsession::Clock::now();
+    WindowsChanged();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Player::CloseInfoWindow(XWindowId window) {
+    session_.Click(window, kInfoOkButton);
+    if (!WaitUntil([&] { return !session_.IsMapped(window); }, kSoon))
+        return ::testing::AssertionFailure() << "OK did not close the window";
+    WindowsChanged();
+    return ::testing::AssertionSuccess();
+}
+
+bool Player::Painted(XWindowId window) {
+    const auto info = session_.Info(window);
+    if (!info || !info->mapped) return false;
+    const Rect g = info->geometry;
+    const Image image = session_.Capture(window, {0, 0, g.width, g.height});
+    for (Point corner : {Point{0, 0}, Point{g.width - 1, 0}, Point{0, g.height - 1}, Point{g.width - 1, g.height - 1}})
+        if (image.Pixel(corner) != windowColour_) return false;
+    return !InkRuns(image, true, 0).empty();
+}
+
+std::optional<Point> Player::LowestInk(XWindowId window) {
+    const auto info = session_.Info(window);
+    if (!info) return std::nullopt;
+    const Image image = session_.Capture(window, {0, 0, info->geometry.width, info->geometry.height});
+    const auto rows = InkRuns(image, false, 2);
+    if (rows.empty()) return std::nullopt;
+    const auto [top, bottom] = rows.back();
+    const Image line = image.Crop(Rect{0, top, image.Width(), bottom - top + 1});
+    const auto columns = InkRuns(line, true, image.Width());
+    if (columns.empty()) return std::nullopt;
+    return session_.ToRoot(window, Point{(columns.front().first + columns.front().second) / 2, (top + bottom) / 2});
+}
+
+}  // namespace klikolov::play

@@ -1,0 +1,118 @@
+// A player at the real game on its own X server: finds its windows, reads its board and counts, presses and chooses.
+#pragma once
+
+#include "XSession.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace klikolov::play {
+
+using xsession::Image;
+using xsession::Milliseconds;
+using xsession::Point;
+using xsession::Rect;
+using xsession::Rgb;
+using xsession::Size;
+using xsession::WindowInfo;
+using xsession::XSession;
+
+inline constexpr const char* kMainTitle = "Klikolov!";
+inline constexpr const char* kOHreTitle = "O hre";
+inline constexpr const char* kAutorTitle = "Autor";
+inline constexpr const char* kEndBoxTitle = "Koniec Hry";
+
+// The board before any level is chosen; a level makes it a square of its side.
+inline constexpr Size kStartBoard{300, 303};
+// The count row sits 4 pixels below the board's side; the counts stand at these lefts.
+inline constexpr int kCountRowGap = 4;
+inline constexpr int kCaughtCountLeft = 97;
+inline constexpr int kWrongCountLeft = 288;
+// What is looked at of a count: the window ends 12 pixels right of the wrong-click count on the
+// smallest board, so that much of each count, two digits.
+inline constexpr Size kCountArea{12, 14};
+
+// The information windows: fixed in place and size, with their OK button along the bottom.
+inline constexpr Rect kInfoWindow{275, 100, 142, 123};
+inline constexpr Point kInfoOkButton{75, 110};
+
+// The menu bar's menus, left to right, and their items (the separator of "Hra" is no item).
+enum class Menu { Hra, Uroven, Pomoc };
+inline constexpr int kMenuCount = 3;
+constexpr int ItemCount(Menu menu) { return menu == Menu::Pomoc ? 2 : 3; }
+inline constexpr int kNovaHra = 0;
+inline constexpr int kPrerusit = 1;
+inline constexpr int kOHre = 0;
+inline constexpr int kAutor = 1;
+
+enum class Count { Caught, Wrong };
+
+// Dark, text-coloured pixels; window backgrounds, highlights, frames and separators are lighter.
+bool IsInk(Rgb p);
+// Runs of columns (alongX) or rows holding some ink, as [first, last]; gaps up to `minGap` join runs.
+std::vector<std::pair<int, int>> InkRuns(const Image& image, bool alongX, int minGap);
+// A pure red pixel of the board near the middle of the red, if there is red.
+std::optional<Point> RedPoint(const Image& board);
+// The smallest rectangle holding all the red, if there is red.
+std::optional<Rect> RedBounds(const Image& board);
+
+class Player {
+public:
+    explicit Player(XSession& session) : session_(session) {}
+
+    // Waits for the main window to show its white board; remembers where the board starts.
+    ::testing::AssertionResult FindTheGame(Milliseconds timeout);
+
+    XWindowId Main() const { return main_; }
+    Size Board() const { return board_; }
+    void SetBoard(Size board) { board_ = board; }
+    int CountRowTop() const { return board_.width + kCountRowGap; }
+
+    // Client-area (board) coordinates to the screen's.
+    Point ToRoot(Point onBoard);
+    Image CaptureBoard();
+    // The part of the board in this rectangle of board coordinates.
+    Image CaptureBoard(Rect part);
+    Image CaptureCount(Count count);
+
+    // Gives the main window the keyboard and sends the chord, e.g. {XK_Control_L, XK_n}.
+    void Keys(const std::vector<XKeySym>& chord) { KeysTo(main_, chord); }
+    void KeysTo(XWindowId window, const std::vector<XKeySym>& chord);
+    // The program's windows have just changed: one opened or closed, or a window the end-of-game
+    // box blocks was pressed. Qt hands the keyboard on by itself a moment later, and a key sent
+    // before that can go to the window it leaves (measured: Return to the box right after a press
+    // on the blocked main window was now and then lost; 5 ms later never). Keys wait a moment.
+    void WindowsChanged();
+    // Waits for that moment to pass.
+    void LetFocusSettle();
+
+    // Presses the menu's title on the menu bar and waits for it to drop down and show its items.
+    std::optional<WindowInfo> OpenMenu(Menu menu);
+    // Opens the menu with real presses and presses the item.
+    ::testing::AssertionResult Choose(Menu menu, int item);
+    // Closes the open menu with Escape.
+    ::testing::AssertionResult Escape(const WindowInfo& menu);
+    // Presses the OK button of an information window and waits for it to go.
+    ::testing::AssertionResult CloseInfoWindow(XWindowId window);
+
+    // Whether the window has painted itself: its corners show the game's window colour and it
+    // shows some text (a window is mapped a moment before it is painted).
+    bool Painted(XWindowId window);
+    // The middle of the lowest line of ink in the window: the OK button of a message box.
+    std::optional<Point> LowestInk(XWindowId window);
+
+private:
+    XSession& session_;
+    XWindowId main_ = 0;
+    Point origin_;  // the board's top-left corner in the main window
+    Size board_ = kStartBoard;
+    Rgb windowColour_ = 0;
+    xsession::Clock::time_point menuClosed_{};
+    xsession::Clock::time_point focusSettled_{};
+};
+
+}  // namespace klikolov::play
