@@ -33,6 +33,7 @@ package: build
 
 bench: build
 	@$(BUILD_DIR)/bench/game_bench
+	@$(BUILD_DIR)/bench/figures/klikolov_figures
 
 # Random play of the sanitizer build for SOAK_SECONDS (minutes; not part of `make test`). SEED=n repeats a run.
 SOAK_SECONDS ?= 300

@@ -2,6 +2,7 @@
 #include "Game.h"
 
 #include <string>
+#include <utility>
 
 namespace klikolov {
 
@@ -69,7 +70,9 @@ void Game::Zvacsi() {
     TBitmap temporary;  // released on every way out of here
     temporary.SetWidth(window_.Width());
     temporary.SetHeight(window_.Height());
-    plocha_.SetPicture(temporary);
+    // The temporary ends here, so the board may take its pixels rather than a copy of them: one
+    // picture of the window's size in memory, not two.
+    plocha_.SetPicture(std::move(temporary));
 }
 
 }  // namespace klikolov

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace klikolov {
 
@@ -59,6 +60,14 @@ void TBitmap::Assign(const TBitmap& source) {
     width_ = source.width_;
     height_ = source.height_;
     pixels_ = source.pixels_;
+    Changed(Bounds());
+}
+
+void TBitmap::Assign(TBitmap&& source) {
+    if (&source == this) return;
+    width_ = std::exchange(source.width_, 0);
+    height_ = std::exchange(source.height_, 0);
+    pixels_ = std::exchange(source.pixels_, {});
     Changed(Bounds());
 }
 

@@ -86,6 +86,8 @@ public:
     void SetSize(int width, int height);
     // Takes a copy of another picture's size and pixels.
     void Assign(const TBitmap& source);
+    // Takes over the pixels of a picture that is about to go; it is left empty.
+    void Assign(TBitmap&& source);
 
     TCanvas& Canvas() { return *canvas_; }
     const TCanvas& Canvas() const { return *canvas_; }

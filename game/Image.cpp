@@ -20,6 +20,14 @@ void TImage::SetPicture(const TBitmap& bitmap) {
     if (OnChange) OnChange(ClientRect());
 }
 
+void TImage::SetPicture(TBitmap&& bitmap) {
+    auto picture = std::make_unique<TBitmap>();
+    picture->Assign(std::move(bitmap));
+    Watch(*picture);
+    picture_ = std::move(picture);
+    if (OnChange) OnChange(ClientRect());
+}
+
 void TImage::SetSize(int width, int height) {
     if (width == width_ && height == height_) return;
     width_ = width;

@@ -28,6 +28,8 @@ public:
     // The board takes its own copy of the bitmap as its new picture and drops the old one
     // together with its surface.
     void SetPicture(const TBitmap& bitmap);
+    // The same for a bitmap about to be dropped: its pixels move over instead of being copied.
+    void SetPicture(TBitmap&& bitmap);
 
     // Called with every rectangle of the board that must be shown again, in board coordinates.
     std::function<void(const TRect&)> OnChange;

@@ -2,6 +2,7 @@
 #include "Unit1.h"
 
 #include "ClassicFont.h"
+#include "TickBeat.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "ui_Unit1.h"
@@ -21,7 +22,10 @@ QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), 
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()), timer1_(new QTimer(this)) {
+    : QMainWindow(parent),
+      ui_(std::make_unique<Ui::TForm1>()),
+      timer1_(new QTimer(this)),
+      beat_(std::make_unique<TickBeat>(this)) {
     ui_->setupUi(this);
     setFont(klikolov::ui::ClassicFont());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -80,8 +84,10 @@ bool TForm1::Timer1Enabled() const { return timer1_->isActive(); }
 void TForm1::SetTimer1Enabled(bool enabled) {
     if (!enabled) {
         timer1_->stop();
+        beat_->Stop();
     } else if (!timer1_->isActive()) {
         timer1_->start();  // starting a running timer would restart its period
+        beat_->Start(timer1_->interval());
     }
 }
 

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QTimer;
+class TickBeat;
 
 namespace Ui {
 class TForm1;
@@ -62,6 +63,7 @@ protected:
 private:
     std::unique_ptr<Ui::TForm1> ui_;
     QTimer* timer1_;
+    std::unique_ptr<TickBeat> beat_;  // wakes the event loop on Timer1's beat
     klikolov::Game game_{*this};
 };
 
