@@ -137,25 +137,7 @@ struct StartUpRun {
     long peakKiB = 0;
 };
 
-// Dark, text-coloured pixels; menu backgrounds, highlights and frames are lighter.
-bool IsInk(xsession::Rgb p) { return ((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80; }
-
-// Runs of columns (alongX) or rows holding ink; gaps up to minGap belong to the run.
-std::vector<std::pair<int, int>> InkRuns(const xsession::Image& image, bool alongX, int minGap) {
-    const int lines = alongX ? image.Width() : image.Height();
-    const int across = alongX ? image.Height() : image.Width();
-    std::vector<std::pair<int, int>> runs;
-    for (int i = 0; i < lines; ++i) {
-        bool ink = false;
-        for (int j = 0; j < across && !ink; ++j) ink = IsInk(alongX ? image.Pixel(i, j) : image.Pixel(j, i));
-        if (!ink) continue;
-        if (!runs.empty() && i - runs.back().second <= minGap)
-            runs.back().second = i;
-        else
-            runs.emplace_back(i, i);
-    }
-    return runs;
-}
+using xsession::InkRuns;
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 

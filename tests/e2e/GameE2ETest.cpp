@@ -51,26 +51,6 @@ constexpr int kAutor = 1;
 constexpr Size kInfoWindow{142, 123};
 constexpr Point kInfoOkButton{75, 110};
 
-// Dark, text-coloured pixels; menu backgrounds, highlights, frames and separators are all lighter.
-bool IsInk(Rgb p) { return ((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80; }
-
-// Runs of columns (alongX) or rows that hold some ink, as [first, last]; gaps narrower than
-// `minGap` belong to the run, so the letters of one word, or a letter and its accent, stay together.
-std::vector<std::pair<int, int>> InkRuns(const Image& image, bool alongX, int minGap) {
-    const int lines = alongX ? image.Width() : image.Height();
-    const int across = alongX ? image.Height() : image.Width();
-    std::vector<std::pair<int, int>> runs;
-    for (int i = 0; i < lines; ++i) {
-        bool ink = false;
-        for (int j = 0; j < across && !ink; ++j) ink = IsInk(alongX ? image.Pixel(i, j) : image.Pixel(j, i));
-        if (!ink) continue;
-        if (!runs.empty() && i - runs.back().second <= minGap)
-            runs.back().second = i;
-        else
-            runs.emplace_back(i, i);
-    }
-    return runs;
-}
 
 std::optional<Point> RedCentre(const Image& board) {
     const auto red = board.Bounds(xsession::kRed);

@@ -106,6 +106,12 @@ struct WindowInfo {
     bool overrideRedirect = false;  // menus, tooltips and other popups
 };
 
+// Dark, text-coloured pixels; window and menu backgrounds, highlights, frames and separators are lighter.
+bool IsInk(Rgb p);
+// Runs of columns (alongX) or rows that hold some ink, as [first, last]; gaps up to `minGap` wide belong
+// to the run, so the letters of one word, or a letter and its accent, stay together.
+std::vector<std::pair<int, int>> InkRuns(const Image& image, bool alongX, int minGap);
+
 // Polls the predicate until it holds or the timeout passes; true if it held.
 bool WaitUntil(const std::function<bool()>& predicate, Milliseconds timeout, Milliseconds poll = Milliseconds(1));
 

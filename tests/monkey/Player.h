@@ -51,10 +51,8 @@ inline constexpr int kAutor = 1;
 
 enum class Count { Caught, Wrong };
 
-// Dark, text-coloured pixels; window backgrounds, highlights, frames and separators are lighter.
-bool IsInk(Rgb p);
-// Runs of columns (alongX) or rows holding some ink, as [first, last]; gaps up to `minGap` join runs.
-std::vector<std::pair<int, int>> InkRuns(const Image& image, bool alongX, int minGap);
+using xsession::InkRuns;
+using xsession::IsInk;
 // A pure red pixel of the board near the middle of the red, if there is red.
 std::optional<Point> RedPoint(const Image& board);
 // The smallest rectangle holding all the red, if there is red.
