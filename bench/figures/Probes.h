@@ -1,6 +1,8 @@
 // What the whole-program figures read from outside a program: the X server's pixels, the program's CPU time and memory.
 #pragma once
 
+#include "XSession.h"
+
 #include <sys/types.h>
 
 #include <cstdint>
@@ -20,12 +22,8 @@ double NowMs();
 // Sleeps this long, with the thread's timer slack cut to a microsecond so short sleeps stay short.
 void SleepMs(double ms);
 
-struct Box {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
+// A rectangle of the screen: the harness's own.
+using Box = xsession::Rect;
 
 // Reads rectangles of the root window into shared memory (MIT-SHM), or with plain XGetImage where the
 // server lacks it. One read is one round trip: its pixels are what the server showed at some moment
