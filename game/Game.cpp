@@ -7,24 +7,23 @@
 namespace klikolov {
 
 void Game::Wipe() {
-    platno_->Brush.Color = clWhite;
-    platno_->Brush.Style = bsSolid;
-    platno_->FillRect(plocha_.ClientRect());
-    platno_->Brush.Color = clRed;
+    TCanvas& platno = Platno();
+    platno.Brush.Color = clWhite;
+    platno.Brush.Style = bsSolid;
+    platno.FillRect(plocha_.ClientRect());
+    platno.Brush.Color = clRed;
 }
 
 void Game::ResetCounts() { counts_ = Counts{}; }
 
 void Game::FormCreate() {
-    platno_ = &plocha_.Canvas();
-    platno_->Brush.Color = clRed;
+    Platno().Brush.Color = clRed;
     ResetCounts();
 }
 
 void Game::NovhraClick() {
     window_.SetTimer1Enabled(true);
-    platno_ = &plocha_.Canvas();
-    platno_->Brush.Color = clRed;
+    Platno().Brush.Color = clRed;
     ResetCounts();
     window_.SetLabel2Caption("0");
     window_.SetLabel4Caption(std::to_string(counts_.PocetChybnych));
@@ -35,14 +34,14 @@ void Game::Timer1Timer() {
     random_.Randomize(window_.MillisecondsOfDay());
     const int X = random_.Random(plocha_.Width() - kCircleSize);
     const int Y = random_.Random(plocha_.Height() - kCircleSize);
-    platno_->Ellipse(X, Y, X + kCircleSize, Y + kCircleSize);
+    Platno().Ellipse(X, Y, X + kCircleSize, Y + kCircleSize);
     if (++counts_.PocetKruhov == kCirclesPerGame) window_.SetTimer1Enabled(false);
 }
 
 void Game::PlochaMouseDown(int X, int Y) {
     // A catch is decided by the colour under the pointer: only the red brush counts, never the
     // black outline or the white board.
-    if (platno_->Pixels(X, Y) == clRed) {
+    if (Platno().Pixels(X, Y) == clRed) {
         window_.SetLabel2Caption(std::to_string(++counts_.PocetChytenych));
         Wipe();
     } else {
@@ -52,24 +51,23 @@ void Game::PlochaMouseDown(int X, int Y) {
 
 void Game::prerusitClick() {
     window_.SetTimer1Enabled(false);
-    window_.MessageBox(kEndText, kEndCaption, MB_ICONINFORMATION);
+    window_.ShowMessageBox(kEndText, kEndCaption, kInformationIcon);
 }
 
 void Game::SetLevel(const Level& level) {
-    window_.SetHeight(level.outerHeight);
-    window_.SetWidth(level.outerWidth);
+    window_.SetOuterHeight(level.outerHeight);
+    window_.SetOuterWidth(level.outerWidth);
     plocha_.SetHeight(level.boardSide);
     plocha_.SetWidth(level.boardSide);
     for (CountLabel label : {CountLabel::Label1, CountLabel::Label2, CountLabel::Label3, CountLabel::Label4})
         window_.SetLabelTop(label, level.labelTop);
     Zvacsi();
-    platno_ = &plocha_.Canvas();
 }
 
 void Game::Zvacsi() {
     TBitmap temporary;  // released on every way out of here
-    temporary.SetWidth(window_.Width());
-    temporary.SetHeight(window_.Height());
+    temporary.SetWidth(window_.OuterWidth());
+    temporary.SetHeight(window_.OuterHeight());
     // The temporary ends here, so the board may take its pixels rather than a copy of them: one
     // picture of the window's size in memory, not two.
     plocha_.SetPicture(std::move(temporary));

@@ -18,11 +18,11 @@ inline constexpr int kTickMilliseconds = 1000;
 inline constexpr int kBoardWidth = 300;      // the board before any level is chosen
 inline constexpr int kBoardHeight = 303;
 
-// The end-of-game message. Its two lines are joined by a line feed and a carriage return, in
-// that order, as the game has always sent them.
+// The end-of-game message. Its two lines are joined by a line feed followed by a carriage return;
+// the window shows them as two lines.
 inline constexpr std::string_view kEndText = "Hra bola uspešne ukončená!\n\rVývojový kolektív";
 inline constexpr std::string_view kEndCaption = "Koniec Hry";
-inline constexpr unsigned MB_ICONINFORMATION = 0x40;  // information icon and an OK button
+inline constexpr unsigned kInformationIcon = 0x40;  // a message box flag: the information icon
 
 enum class CountLabel { Label1 = 1, Label2, Label3, Label4 };
 
@@ -39,15 +39,15 @@ public:
     virtual bool Timer1Enabled() const = 0;
     virtual void SetTimer1Enabled(bool enabled) = 0;
     // A modal message box with an OK button; returns when it is answered.
-    virtual void MessageBox(std::string_view text, std::string_view caption, unsigned flags) = 0;
+    virtual void ShowMessageBox(std::string_view text, std::string_view caption, unsigned flags) = 0;
     // The UTC time of day in milliseconds.
     virtual std::uint32_t MillisecondsOfDay() = 0;
 
     // The window's outer size, frame included.
-    virtual int Width() const = 0;
-    virtual int Height() const = 0;
-    virtual void SetWidth(int width) = 0;
-    virtual void SetHeight(int height) = 0;
+    virtual int OuterWidth() const = 0;
+    virtual int OuterHeight() const = 0;
+    virtual void SetOuterWidth(int width) = 0;
+    virtual void SetOuterHeight(int height) = 0;
     virtual void SetLabelTop(CountLabel label, int top) = 0;
 };
 
@@ -81,9 +81,9 @@ public:
     const Counts& Pocty() const { return counts_; }
     TImage& Plocha() { return plocha_; }
     const TImage& Plocha() const { return plocha_; }
-    // The surface every rule draws on; always the current picture's.
-    const TCanvas* Platno() const { return platno_; }
-    const RandomSource& Random() const { return random_; }
+    // The surface every rule draws on and reads the pixel test from. It is always the current
+    // picture's: asked of the board at each use and never kept, since Zvacsi replaces the picture.
+    TCanvas& Platno() { return plocha_.Canvas(); }
 
 private:
     void Wipe();
@@ -92,7 +92,6 @@ private:
     GameWindow& window_;
     TImage plocha_{kBoardWidth, kBoardHeight};
     Counts counts_;
-    TCanvas* platno_ = nullptr;
     RandomSource random_;
 };
 

@@ -55,14 +55,6 @@ void TBitmap::SetSize(int width, int height) {
     Changed(Bounds());
 }
 
-void TBitmap::Assign(const TBitmap& source) {
-    if (&source == this) return;
-    width_ = source.width_;
-    height_ = source.height_;
-    pixels_ = source.pixels_;
-    Changed(Bounds());
-}
-
 void TBitmap::Assign(TBitmap&& source) {
     if (&source == this) return;
     width_ = std::exchange(source.width_, 0);

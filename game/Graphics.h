@@ -84,8 +84,6 @@ public:
     void SetWidth(int width) { SetSize(width, height_); }
     void SetHeight(int height) { SetSize(width_, height); }
     void SetSize(int width, int height);
-    // Takes a copy of another picture's size and pixels.
-    void Assign(const TBitmap& source);
     // Takes over the pixels of a picture that is about to go; it is left empty.
     void Assign(TBitmap&& source);
 

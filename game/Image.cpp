@@ -12,14 +12,6 @@ TCanvas& TImage::Canvas() {
     return picture_->Canvas();
 }
 
-void TImage::SetPicture(const TBitmap& bitmap) {
-    auto picture = std::make_unique<TBitmap>();
-    picture->Assign(bitmap);
-    Watch(*picture);
-    picture_ = std::move(picture);
-    if (OnChange) OnChange(ClientRect());
-}
-
 void TImage::SetPicture(TBitmap&& bitmap) {
     auto picture = std::make_unique<TBitmap>();
     picture->Assign(std::move(bitmap));

@@ -25,10 +25,8 @@ public:
     TCanvas& Canvas();
     // The picture the board shows, or none before the first request for the canvas.
     const TBitmap* Picture() const { return picture_.get(); }
-    // The board takes its own copy of the bitmap as its new picture and drops the old one
-    // together with its surface.
-    void SetPicture(const TBitmap& bitmap);
-    // The same for a bitmap about to be dropped: its pixels move over instead of being copied.
+    // The board takes the pixels of a bitmap about to be dropped as its new picture, and drops
+    // the old picture together with its surface.
     void SetPicture(TBitmap&& bitmap);
 
     // Called with every rectangle of the board that must be shown again, in board coordinates.

@@ -8,7 +8,6 @@ namespace klikolov {
 
 struct Level {
     std::string_view caption;  // the item of the "Úroveň" menu
-    std::string_view handler;  // the main window's slot for that item
     int outerHeight;           // the main window, frame included
     int outerWidth;
     int boardSide;             // the board is square
@@ -18,9 +17,9 @@ struct Level {
 enum class LevelId { Zaciatocnik, Pokrocily, Expert };
 
 inline constexpr std::array<Level, 3> kLevels{{
-    {"Začiatočník", "ZaciatocnikClick", 372, 308, 300, 304},
-    {"Pokročilý", "PokrocilyClick", 572, 508, 500, 504},
-    {"Expert", "ExpertClick", 772, 708, 700, 704},
+    {"Začiatočník", 372, 308, 300, 304},
+    {"Pokročilý", 572, 508, 500, 504},
+    {"Expert", 772, 708, 700, 704},
 }};
 
 constexpr const Level& LevelOf(LevelId id) { return kLevels[static_cast<std::size_t>(id)]; }

@@ -7,7 +7,7 @@ packages=(
     # building
     cmake ninja-build g++ make pkg-config
     qt6-base-dev libgl-dev
-    # the font the windows are drawn in (metric-compatible with the original's)
+    # the font the windows are drawn in: Liberation Sans, whose letter widths the layout is made for
     fonts-liberation2
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -4,25 +4,31 @@
 #include "ClassicFont.h"
 
 #include <QIcon>
-#include <QMessageBox>
-
-#include <exception>
 
 namespace {
 
-// Settings the toolkit reads while the application object is being built; passes argc through.
-int& BeforeTheToolkit(int& argc) {
+// The command line the toolkit is given: the program's name alone. Qt keeps referring to it for
+// as long as the application lives.
+char fallbackName[] = "klikolov";  // for a start with no command line at all
+int programArgc = 1;
+char* programArgv[] = {fallbackName, nullptr};
+
+// Settings the toolkit reads while the application object is being built; returns the argument
+// count it is to see.
+int& BeforeTheToolkit(int argc, char** argv) {
+    // The program file's name captions the error boxes and names the program to the desktop.
+    if (argc > 0 && argv[0] && *argv[0]) programArgv[0] = argv[0];
     // Under X, Qt's shared-memory backing store waits for a round trip to the server before it
     // repaints any area it has sent before, which is every wipe of the board. The board changes a
     // few 25 x 25 squares at a time: sent as they are they reach the screen sooner and cost less.
     // A setting of the user's own wins.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
-    return argc;
+    return programArgc;
 }
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(BeforeTheToolkit(argc), argv) {
+TApplication::TApplication(int argc, char** argv) : QApplication(BeforeTheToolkit(argc, argv), programArgv) {
     // No title of our own: error boxes and the taskbar show the program file's name.
     setWindowIcon(ProgramIcon());
     // Menus and message boxes are windows of their own and inherit no font from the main
@@ -36,25 +42,4 @@ QIcon TApplication::ProgramIcon() {
     // with the package, not carried in every running game.
     for (int size : {32, 48}) icon.addFile(QStringLiteral(":/icons/klikolov-%1.png").arg(size));
     return icon;
-}
-
-bool TApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        ShowException(QString::fromUtf8(error.what()));
-    } catch (...) {
-        ShowException(QStringLiteral("Neznáma chyba"));
-    }
-    return false;
-}
-
-void TApplication::ShowException(const QString& message) {
-    if (OnException) {
-        OnException(message);
-        return;
-    }
-    QMessageBox box(QMessageBox::Critical, applicationName(), message, QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
 }

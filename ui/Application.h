@@ -1,23 +1,16 @@
-// The application: the event loop, and the one place where an error escaping an event is caught.
+// The application: the event loop, the program's icon and the game's font.
 #pragma once
 
 #include <QApplication>
 
-#include <functional>
-
 class TApplication : public QApplication {
     Q_OBJECT
 public:
-    TApplication(int& argc, char** argv);
-
-    bool notify(QObject* receiver, QEvent* event) override;
-
-    // Shows an error that escaped an event handler; the event loop then carries on.
-    void ShowException(const QString& message);
+    // The game takes no arguments: of the command line the toolkit sees only the program's name,
+    // so none of Qt's own options (-platform, -reverse, -qwindowgeometry...) changes anything. The
+    // environment (QT_QPA_PLATFORM, QT_SCALE_FACTOR) still chooses the platform and the scale.
+    TApplication(int argc, char** argv);
 
     // The program's icon, for every window that has none of its own.
     static QIcon ProgramIcon();
-
-    // Lets tests answer the error box instead of a person.
-    std::function<void(const QString&)> OnException;
 };

@@ -17,7 +17,7 @@ BoardView::BoardView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted from the picture
 }
 
-void BoardView::Show(klikolov::TImage& image) {
+void BoardView::ShowBoard(klikolov::TImage& image) {
     image_ = &image;
     image.OnChange = [this](const klikolov::TRect& r) {
         update(QRect(r.Left, r.Top, r.Width(), r.Height()) & rect());
@@ -40,12 +40,7 @@ void BoardView::paintEvent(QPaintEvent* event) {
     for (const QRect& r : event->region()) painter.drawImage(r, view, r);
 }
 
-void BoardView::mousePressEvent(QMouseEvent* event) { Press(event); }
-
-// The second press of a double-click is still a press.
-void BoardView::mouseDoubleClickEvent(QMouseEvent* event) { Press(event); }
-
-void BoardView::Press(QMouseEvent* event) {
+void BoardView::mousePressEvent(QMouseEvent* event) {
     // The pixel under the pointer, also under a fractional display scale: floor, never round.
     const QPointF p = event->position();
     emit pressed(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));

@@ -11,7 +11,7 @@ public:
     explicit BoardView(QWidget* parent = nullptr);
 
     // Shows this board from now on, following its picture and its size.
-    void Show(klikolov::TImage& image);
+    void ShowBoard(klikolov::TImage& image);
 
 signals:
     // Any mouse button went down over picture pixel (x, y).
@@ -19,11 +19,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Also the second press of a double-click: Qt's mouseDoubleClickEvent passes it on to here.
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void Press(QMouseEvent* event);
-
     klikolov::TImage* image_ = nullptr;
 };

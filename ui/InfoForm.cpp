@@ -23,7 +23,7 @@ void InfoForm::Finish() {
     setAttribute(Qt::WA_QuitOnClose, false);
 }
 
-void InfoForm::Show() {
+void InfoForm::ShowInFront() {
     show();
     raise();
     activateWindow();

@@ -11,7 +11,7 @@ public:
 
     // Makes the window visible, without blocking the game, and brings it to the front. A window
     // already shown only comes to the front: there is never more than one of each.
-    void Show();
+    void ShowInFront();
 
 public slots:
     void Button1Click();

@@ -57,7 +57,6 @@ int main(int argc, char** argv) {
 #endif
     TApplication application(argc, argv);
     TForm1 form1;  // first created, so the main window; its creation sets up the board
-    Form1 = &form1;
     TForm2 form2;
     Form2 = &form2;
     TForm3 form3;

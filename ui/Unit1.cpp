@@ -2,6 +2,7 @@
 #include "Unit1.h"
 
 #include "ClassicFont.h"
+#include "ErrorBox.h"
 #include "TickBeat.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -12,8 +13,6 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QTimer>
-
-TForm1* Form1 = nullptr;
 
 namespace {
 
@@ -53,7 +52,7 @@ TForm1::TForm1(QWidget* parent)
     connect(timer1_, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(ui_->Plocha, &BoardView::pressed, this, &TForm1::PlochaMouseDown);
 
-    ui_->Plocha->Show(game_.Plocha());
+    ui_->Plocha->ShowBoard(game_.Plocha());
     FormCreate();
 }
 
@@ -91,12 +90,12 @@ void TForm1::SetTimer1Enabled(bool enabled) {
     }
 }
 
-void TForm1::MessageBox(std::string_view text, std::string_view caption, unsigned flags) {
-    // The rules end lines the old way, with a carriage return after the line feed; here a line
-    // feed alone ends a line, and a carriage return would show as a stray mark.
+void TForm1::ShowMessageBox(std::string_view text, std::string_view caption, unsigned flags) {
+    // The end-of-game message follows each line feed with a carriage return; Qt ends a line at the
+    // line feed alone and would show the carriage return as a stray mark.
     QString body = FromUtf8(text);
     body.remove(QLatin1Char('\r'));
-    QMessageBox box(flags & klikolov::MB_ICONINFORMATION ? QMessageBox::Information : QMessageBox::NoIcon,
+    QMessageBox box(flags & klikolov::kInformationIcon ? QMessageBox::Information : QMessageBox::NoIcon,
                     FromUtf8(caption), body, QMessageBox::Ok, this);
     // Until it is answered, no window of the game takes input.
     box.setWindowModality(Qt::ApplicationModal);
@@ -105,13 +104,13 @@ void TForm1::MessageBox(std::string_view text, std::string_view caption, unsigne
 
 std::uint32_t TForm1::MillisecondsOfDay() { return klikolov::UtcMillisecondsOfDay(); }
 
-int TForm1::Width() const { return ui_->centralwidget->minimumWidth() + kFrameWidth; }
+int TForm1::OuterWidth() const { return ui_->centralwidget->minimumWidth() + kFrameWidth; }
 
-int TForm1::Height() const { return ui_->centralwidget->minimumHeight() + kFrameHeight; }
+int TForm1::OuterHeight() const { return ui_->centralwidget->minimumHeight() + kFrameHeight; }
 
-void TForm1::SetWidth(int width) { ui_->centralwidget->setFixedWidth(width - kFrameWidth); }
+void TForm1::SetOuterWidth(int width) { ui_->centralwidget->setFixedWidth(width - kFrameWidth); }
 
-void TForm1::SetHeight(int height) { ui_->centralwidget->setFixedHeight(height - kFrameHeight); }
+void TForm1::SetOuterHeight(int height) { ui_->centralwidget->setFixedHeight(height - kFrameHeight); }
 
 void TForm1::SetLabelTop(klikolov::CountLabel label, int top) {
     QLabel* l = Label(label);
@@ -119,22 +118,42 @@ void TForm1::SetLabelTop(klikolov::CountLabel label, int top) {
 }
 
 void TForm1::KoniecClick() { QCoreApplication::quit(); }
-void TForm1::Timer1Timer() { game_.Timer1Timer(); }
-void TForm1::PlochaMouseDown(int X, int Y) { game_.PlochaMouseDown(X, Y); }
-void TForm1::FormCreate() { game_.FormCreate(); }
-void TForm1::NovhraClick() { game_.NovhraClick(); }
-void TForm1::ZaciatocnikClick() { game_.ZaciatocnikClick(); }
-void TForm1::PokrocilyClick() { game_.PokrocilyClick(); }
-void TForm1::ExpertClick() { game_.ExpertClick(); }
-void TForm1::Zvacsi() { game_.Zvacsi(); }
-void TForm1::prerusitClick() { game_.prerusitClick(); }
+using klikolov::ui::CatchErrors;
+
+void TForm1::Timer1Timer() {
+    CatchErrors([this] { game_.Timer1Timer(); });
+}
+void TForm1::PlochaMouseDown(int X, int Y) {
+    CatchErrors([this, X, Y] { game_.PlochaMouseDown(X, Y); });
+}
+void TForm1::FormCreate() {
+    CatchErrors([this] { game_.FormCreate(); });
+}
+void TForm1::NovhraClick() {
+    CatchErrors([this] { game_.NovhraClick(); });
+}
+void TForm1::ZaciatocnikClick() {
+    CatchErrors([this] { game_.ZaciatocnikClick(); });
+}
+void TForm1::PokrocilyClick() {
+    CatchErrors([this] { game_.PokrocilyClick(); });
+}
+void TForm1::ExpertClick() {
+    CatchErrors([this] { game_.ExpertClick(); });
+}
+void TForm1::Zvacsi() {
+    CatchErrors([this] { game_.Zvacsi(); });
+}
+void TForm1::prerusitClick() {
+    CatchErrors([this] { game_.prerusitClick(); });
+}
 
 void TForm1::OhreClick() {
-    if (Form2) Form2->Show();
+    if (Form2) Form2->ShowInFront();
 }
 
 void TForm1::AutorClick() {
-    if (Form3) Form3->Show();
+    if (Form3) Form3->ShowInFront();
 }
 
 // Closing the main window ends the game, whatever other windows of it are open.

@@ -30,20 +30,22 @@ public:
     void SetLabel4Caption(const std::string& text) override;
     bool Timer1Enabled() const override;
     void SetTimer1Enabled(bool enabled) override;
-    void MessageBox(std::string_view text, std::string_view caption, unsigned flags) override;
+    void ShowMessageBox(std::string_view text, std::string_view caption, unsigned flags) override;
     std::uint32_t MillisecondsOfDay() override;
     // The outer size, frame included, as the level table gives it: the area under the menu bar
-    // plus a classic frame allowance, so that every level shows exactly its square board.
-    int Width() const override;
-    int Height() const override;
-    void SetWidth(int width) override;
-    void SetHeight(int height) override;
+    // plus a fixed frame allowance, so that every level shows exactly its square board. Qt's
+    // width() and height() are the inner size.
+    int OuterWidth() const override;
+    int OuterHeight() const override;
+    void SetOuterWidth(int width) override;
+    void SetOuterHeight(int height) override;
     void SetLabelTop(klikolov::CountLabel label, int top) override;
 
     static constexpr int kFrameWidth = 8;
     static constexpr int kFrameHeight = 44;
 
 public slots:
+    // Those that run the rules stop every error right there and show it in an error box.
     void KoniecClick();
     void Timer1Timer();
     void PlochaMouseDown(int X, int Y);
@@ -66,6 +68,3 @@ private:
     std::unique_ptr<TickBeat> beat_;  // wakes the event loop on Timer1's beat
     klikolov::Game game_{*this};
 };
-
-// The main window of the running program.
-extern TForm1* Form1;

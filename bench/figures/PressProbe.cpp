@@ -117,7 +117,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     TimedForm form;
-    Form1 = &form;
     form.show();
     Settle(300);
     form.ExpertClick();

@@ -12,12 +12,13 @@ namespace klikolov::fuzz {
 namespace {
 
 // The first byte of an event picks it by range. The widths weigh the events so that random bytes
-// play whole games: mostly ticks and presses, seldom a new game, an interrupt or a level change
-// (the slowest event: it makes the board a new picture).
+// play whole games: mostly ticks and presses, seldom a new game, an interrupt, a level change or
+// a fresh picture (the slowest events: they make the board a new picture).
 enum Opcode : std::uint8_t {
     kNewGame = 0,          // 0 ... 3
     kInterrupt = 4,        // 4 ... 5
-    kLevel = 6,            // 6 ... 7, then the level
+    kLevel = 6,            // 6, then the level
+    kZvacsi = 7,           // 7
     kClock = 8,            // 8 ... 29, then four bytes, low first
     kTick = 30,            // 30 ... 119: how many milliseconds late the tick is
     kPress = 120,          // 120 ... 169, then x and y in two bytes each
@@ -129,6 +130,11 @@ Events& Events::Level(LevelId id) {
     return *this;
 }
 
+Events& Events::Zvacsi() {
+    Put(kZvacsi);
+    return *this;
+}
+
 Events& Events::Clock(std::uint32_t millisecondsOfDay) {
     Put(kClock);
     for (int shift = 0; shift < 32; shift += 8) Put(static_cast<std::uint8_t>(millisecondsOfDay >> shift));
@@ -154,6 +160,7 @@ Tally& Tally::operator+=(const Tally& other) {
     interrupts += other.interrupts;
     levelChanges += other.levelChanges;
     levelChangesOverCircle += other.levelChangesOverCircle;
+    zvacsiOverCircle += other.zvacsiOverCircle;
     return *this;
 }
 
@@ -179,11 +186,15 @@ void EventSequence::Play(std::span<const std::uint8_t> bytes) {
             kind = Kind::Interrupt;
             event_ = {"interrupt"};
             Interrupt();
-        } else if (op < kClock) {
+        } else if (op < kZvacsi) {
             kind = Kind::Level;
             const auto id = static_cast<LevelId>(in.Byte() % kLevels.size());
-            event_ = {"level", LevelOf(id).handler};
+            event_ = {"level with a board of side", {}, 1, LevelOf(id).boardSide};
             ChangeLevel(id);
+        } else if (op < kClock) {
+            kind = Kind::Zvacsi;
+            event_ = {"Zvacsi"};
+            Zvacsi();
         } else if (op < kTick) {
             kind = Kind::Quiet;
             window_.clock = in.Four() % kMillisecondsPerDay;
@@ -261,7 +272,7 @@ bool EventSequence::Tick() {
 }
 
 void EventSequence::Press(int x, int y) {
-    const TColor under = game_.Platno()->Pixels(x, y);
+    const TColor under = game_.Platno().Pixels(x, y);
     const bool onBoard = game_.Plocha().ClientRect().Contains(x, y);
     const bool onCircle = circle_ && circle_->Contains(x, y);
     const bool insideOfCircle = onCircle && OneCircle().Canvas().Pixels(x - circle_->Left, y - circle_->Top) == clRed;
@@ -314,6 +325,18 @@ void EventSequence::ChangeLevel(LevelId id) {
     circle_.reset();
 }
 
+void EventSequence::Zvacsi() {
+    if (circle_) ++tally_.zvacsiOverCircle;
+    const int width = BoardWidth(), height = BoardHeight();
+    game_.Zvacsi();
+    Check(BoardWidth() == width && BoardHeight() == height, "Zvacsi leaves the board its size");
+    const TBitmap* picture = game_.Plocha().Picture();
+    Check(picture && picture->Width() == window_.width && picture->Height() == window_.height,
+          "Zvacsi gives the board a picture as large as the window's outer size");
+    CheckBoardWhite("Zvacsi leaves the board white");
+    circle_.reset();
+}
+
 void EventSequence::CheckAlways(const Before& before, Kind kind) {
     const Counts& now = game_.Pocty();
     const auto step = [&](std::int32_t was, std::int32_t is, bool mayGrow) {
@@ -327,7 +350,7 @@ void EventSequence::CheckAlways(const Before& before, Kind kind) {
           "a tick adds one circle, a new game zeroes the circles, nothing else changes them");
     Check(now.PocetChytenych + now.PocetChybnych == pressesThisGame_,
           "every press since the new game is either a catch or a wrong click");
-    if (kind == Kind::Press || kind == Kind::Level || kind == Kind::Quiet)
+    if (kind == Kind::Press || kind == Kind::Level || kind == Kind::Zvacsi || kind == Kind::Quiet)
         Check(window_.timerOn == before.timerOn, "only a new game, a tick or an interrupt switch the timer");
     Check(!window_.timerOn || now.PocetKruhov < kCirclesPerGame, "the timer never runs past the twentieth circle");
     if (kind != Kind::Interrupt)
@@ -336,7 +359,6 @@ void EventSequence::CheckAlways(const Before& before, Kind kind) {
     const TBitmap* picture = game_.Plocha().Picture();
     Check(picture != nullptr, "the board always has a picture");
     Check(picture->Width() >= BoardWidth() && picture->Height() >= BoardHeight(), "the picture covers the board");
-    Check(game_.Platno() == &picture->Canvas(), "the rules draw on the current picture");
 
     // The window starts with 0 in both displays, as the counts do.
     Check(window_.label2 == std::to_string(now.PocetChytenych), "the caught display shows the caught count");

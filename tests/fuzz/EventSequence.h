@@ -39,6 +39,8 @@ public:
     Events& PressAtEdge(Side side, int out, int along);
     Events& Interrupt();
     Events& Level(LevelId id);
+    // The window's public slot Zvacsi: the board gets a fresh picture, whatever else is going on.
+    Events& Zvacsi();
     // Sets the clock; the player takes the reading modulo one day.
     Events& Clock(std::uint32_t millisecondsOfDay);
 
@@ -65,6 +67,7 @@ struct Tally {
     long interrupts = 0;
     long levelChanges = 0;
     long levelChangesOverCircle = 0;
+    long zvacsiOverCircle = 0;     // fresh pictures while a circle is shown
 
     Tally& operator+=(const Tally& other);
 };
@@ -87,7 +90,7 @@ public:
     const Tally& tally() const { return tally_; }
 
 private:
-    enum class Kind { NewGame, Interrupt, Level, Quiet, Tick, Press };  // Quiet: nothing reaches the game
+    enum class Kind { NewGame, Interrupt, Level, Zvacsi, Quiet, Tick, Press };  // Quiet: nothing reaches the game
     struct Before {
         Counts counts;
         bool timerOn;
@@ -107,6 +110,7 @@ private:
     void Press(int x, int y);
     void Interrupt();
     void ChangeLevel(LevelId id);
+    void Zvacsi();
     void CheckAlways(const Before& before, Kind kind);
     void CheckOneCircleOnBoard();
     void CheckBoardWhite(const char* why);

@@ -42,6 +42,7 @@ void ExpectEveryPlaceVisited(const Tally& tally) {
     EXPECT_GT(tally.gamesFinished, 0);
     EXPECT_GT(tally.interrupts, 0);
     EXPECT_GT(tally.levelChangesOverCircle, 0);
+    EXPECT_GT(tally.zvacsiOverCircle, 0);
 }
 
 TEST(EventSequences, RandomEventsNeverBreakARule) {

@@ -42,6 +42,14 @@ Events LevelsMidGame() {
     return e.Level(LevelId::Expert).Tick().Tick().PressOnCircle(kMiddle, kMiddle);
 }
 
+// The window's Zvacsi slot before any game, over a shown circle and after a level change.
+Events ZvacsiMidGame() {
+    Events e;
+    e.Zvacsi().NewGame().Clock(At(9, 30, 0, 0)).Tick().Zvacsi().PressOnCircle(kMiddle, kMiddle).Tick();
+    e.PressOnCircle(kMiddle, kMiddle).Tick().Level(LevelId::Pokrocily).Zvacsi().Tick();
+    return e.PressOnCircle(kMiddle, kMiddle).Interrupt().Zvacsi().Tick();
+}
+
 Events Edges() {
     Events e;
     e.NewGame().Tick();
@@ -87,6 +95,7 @@ int main(int argc, char** argv) {
         {"full-game-all-caught", FullGameAllCaught()},
         {"full-game-with-misses", FullGameWithMisses()},
         {"levels-mid-game", LevelsMidGame()},
+        {"zvacsi-mid-game", ZvacsiMidGame()},
         {"edges", Edges()},
         {"interrupt-and-restart", InterruptAndRestart()},
         {"clock-extremes", ClockExtremes()},

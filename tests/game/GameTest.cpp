@@ -16,7 +16,8 @@ class GameTest : public ::testing::Test {
 protected:
     GameTest() { game.FormCreate(); }
 
-    const TCanvas& board() const { return *game.Platno(); }
+    // What the board shows.
+    const TCanvas& board() const { return game.Plocha().Picture()->Canvas(); }
 
     // The centre of the circle on the board, if one is there.
     std::optional<std::pair<int, int>> circleCentre() const {
@@ -48,6 +49,31 @@ TEST_F(GameTest, StartsWithAWhite300By303BoardAndNothingRunning) {
     EXPECT_EQ(game.Pocty().PocetChytenych, 0);
     EXPECT_EQ(game.Pocty().PocetChybnych, 0);
     EXPECT_EQ(game.Pocty().PocetKruhov, 0);
+}
+
+TEST_F(GameTest, AfterZvacsiTheTicksDrawAndThePressesReadThePictureTheBoardShows) {
+    // Zvacsi is a public slot of the window and replaces the picture whenever it is called: right
+    // after the window's creation, or with a circle shown. The rules must use the new picture.
+    for (bool circleShown : {false, true}) {
+        SCOPED_TRACE(circleShown ? "with a circle shown" : "right after creation");
+        if (circleShown) {
+            game.NovhraClick();
+            game.Timer1Timer();
+        }
+        const auto before = circleCentre();
+        game.Zvacsi();
+        EXPECT_TRUE(boardAllWhite());
+        if (before) {
+            game.PlochaMouseDown(before->first, before->second);
+            EXPECT_EQ(game.Pocty().PocetChytenych, 0) << "the dropped picture's circle is gone";
+        }
+        game.Timer1Timer();
+        const auto centre = circleCentre();
+        ASSERT_TRUE(centre) << "the tick drew on the picture the board shows";
+        game.PlochaMouseDown(centre->first, centre->second);
+        EXPECT_EQ(game.Pocty().PocetChytenych, 1);
+        EXPECT_TRUE(boardAllWhite());
+    }
 }
 
 TEST_F(GameTest, APressOnTheWhiteBoardAfterStartIsAWrongClick) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace klikolov {
 namespace {
 
@@ -36,7 +38,6 @@ TEST_P(LevelTest, ResizesEverythingAndLeavesTheGameAlone) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Width(), level.outerWidth);
     EXPECT_EQ(picture->Height(), level.outerHeight);
-    EXPECT_EQ(game.Platno(), &picture->Canvas()) << "the rules draw on the new picture";
     for (int y = 0; y < picture->Height(); ++y)
         for (int x = 0; x < picture->Width(); ++x) {
             ASSERT_EQ(picture->Canvas().Pixels(x, y), clWhite);
@@ -71,7 +72,7 @@ TEST_P(LevelTest, ResizesEverythingAndLeavesTheGameAlone) {
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelTest,
                          ::testing::Values(LevelId::Zaciatocnik, LevelId::Pokrocily, LevelId::Expert),
-                         [](const auto& p) { return std::string(LevelOf(p.param).handler); });
+                         [](const auto& p) { return "Board" + std::to_string(LevelOf(p.param).boardSide); });
 
 TEST(Level, ChoosingTheLevelInForceStillWipesTheBoard) {
     FakeWindow window;

@@ -51,7 +51,7 @@ TEST(RandomSource, ATickDrawsXFirstThenY) {
     Game game(window);
     game.FormCreate();
     game.Timer1Timer();
-    const TCanvas& canvas = *game.Platno();
+    const TCanvas& canvas = game.Platno();
     EXPECT_EQ(canvas.Pixels(134 + 12, 75), clBlack);       // top of the rim
     EXPECT_EQ(canvas.Pixels(134 + 12, 75 + 12), clRed);    // centre
     EXPECT_EQ(canvas.Pixels(134 + 12, 74), clWhite);

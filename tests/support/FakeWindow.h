@@ -34,14 +34,14 @@ public:
         if (enabled && !timerOn) ++timerStarts;
         timerOn = enabled;
     }
-    void MessageBox(std::string_view text, std::string_view caption, unsigned flags) override {
+    void ShowMessageBox(std::string_view text, std::string_view caption, unsigned flags) override {
         messages.push_back({std::string(text), std::string(caption), flags});
     }
     std::uint32_t MillisecondsOfDay() override { return clock; }
-    int Width() const override { return width; }
-    int Height() const override { return height; }
-    void SetWidth(int w) override { width = w; }
-    void SetHeight(int h) override { height = h; }
+    int OuterWidth() const override { return width; }
+    int OuterHeight() const override { return height; }
+    void SetOuterWidth(int w) override { width = w; }
+    void SetOuterHeight(int h) override { height = h; }
     void SetLabelTop(CountLabel label, int top) override {
         labelTops[static_cast<std::size_t>(label) - 1] = top;
     }

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace klikolov::testing {
 
@@ -63,5 +64,32 @@ inline bool AnswerModalBox(const std::function<void()>& open, const std::functio
     open();
     return answered;
 }
+
+// For as long as it lives, answers every modal message box as soon as it comes up, whatever
+// shows it and however deep in the program, and keeps what each one said.
+class BoxAnswerer {
+public:
+    struct Seen {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+        Qt::WindowModality modality;
+    };
+
+    BoxAnswerer() {
+        QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            seen.push_back({box->windowTitle(), box->text(), box->icon(), box->windowModality()});
+            box->accept();
+        });
+        poll_.start(1);
+    }
+
+    std::vector<Seen> seen;
+
+private:
+    QTimer poll_;
+};
 
 }  // namespace klikolov::testing

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace klikolov {
 namespace {
 
@@ -35,8 +37,8 @@ TEST_P(LevelWindowTest, TheMenuItemGivesAnExactSquareBoardWithTheCountRowRightBe
     item->trigger();
     QCoreApplication::processEvents();
 
-    EXPECT_EQ(form.Width(), level.outerWidth);
-    EXPECT_EQ(form.Height(), level.outerHeight);
+    EXPECT_EQ(form.OuterWidth(), level.outerWidth);
+    EXPECT_EQ(form.OuterHeight(), level.outerHeight);
     EXPECT_EQ(form.centralWidget()->size(), QSize(S, S + 28));
     EXPECT_EQ(form.findChild<QWidget*>(QStringLiteral("Plocha"))->geometry(), QRect(0, 0, S, S));
     const int lefts[] = {1, 97, 168, 288};
@@ -59,7 +61,7 @@ TEST_P(LevelWindowTest, TheMenuItemGivesAnExactSquareBoardWithTheCountRowRightBe
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelWindowTest,
                          ::testing::Values(LevelId::Zaciatocnik, LevelId::Pokrocily, LevelId::Expert),
-                         [](const auto& p) { return std::string(LevelOf(p.param).handler); });
+                         [](const auto& p) { return "Board" + std::to_string(LevelOf(p.param).boardSide); });
 
 class InfoWindowsTest : public ::testing::Test {
 protected:

@@ -40,8 +40,8 @@ TEST_F(MainWindowTest, LooksAsDesignedAtStart) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Klikolov!"));
     EXPECT_EQ(board->geometry(), QRect(0, 0, 300, 303));
     EXPECT_EQ(form.centralWidget()->size(), QSize(300, 328));
-    EXPECT_EQ(form.Width(), 308);
-    EXPECT_EQ(form.Height(), 372);
+    EXPECT_EQ(form.OuterWidth(), 308);
+    EXPECT_EQ(form.OuterHeight(), 372);
     EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "the player cannot resize the window";
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -229,32 +229,6 @@ TEST_F(MainWindowTest, TheBoardRepaintsOnlyWhatChanged) {
     EXPECT_LE(repainted.width(), 25);
     EXPECT_LE(repainted.height(), 25);
     EXPECT_TRUE(repainted.contains(centre));
-}
-
-TEST(ErrorBoundary, AnErrorEscapingAnEventIsShownAndTheLoopGoesOn) {
-    struct Throwing : QObject {
-        bool event(QEvent* e) override {
-            if (e->type() == QEvent::User) throw std::runtime_error("board on fire");
-            return QObject::event(e);
-        }
-    } thrower;
-    QString title, text;
-    bool shown = AnswerModalBox(
-        [&] {
-            QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
-            QCoreApplication::sendPostedEvents(&thrower);
-        },
-        [&](QMessageBox& box) {
-            title = box.windowTitle();
-            text = box.text();
-        });
-    EXPECT_TRUE(shown);
-    EXPECT_EQ(title, QCoreApplication::applicationName()) << "captioned with the program file's name";
-    EXPECT_EQ(text, QStringLiteral("board on fire"));
-    // Still alive: the next event is delivered as usual.
-    QSignalSpy spy(&thrower, &QObject::objectNameChanged);
-    thrower.setObjectName("x");
-    EXPECT_EQ(spy.count(), 1);
 }
 
 }  // namespace
