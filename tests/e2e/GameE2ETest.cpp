@@ -400,4 +400,24 @@ INSTANTIATE_TEST_SUITE_P(Ways, EndTheGame,
                                                    &EndTheGame::CloseTheMainWindowWhileOHreIsOpen}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+
+// The game takes no command-line arguments, and Qt's own options do nothing either: started with
+// them, the game opens on the display from its environment and its window keeps its title, place,
+// size and look, pixel for pixel the same as without them.
+TEST_F(KlikolovTest, ToolkitOptionsOnTheCommandLineChangeNothing) {
+    XSession other(session_->ScreenSize());
+    other.Launch(KLIKOLOV_BINARY,
+                 {"-qwindowtitle", "Hacked", "-reverse", "-qwindowgeometry", "400x200+600+300", "-platform",
+                  "offscreen", "-display", ":999", "-style", "Windows", "-widgetcount"},
+                 {{"QT_QPA_PLATFORM", "xcb"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}});
+    const auto window = other.WaitForWindow(kTitle, kStartUp);
+    ASSERT_TRUE(window) << "no window titled " << kTitle << " appeared\n" << other.ProgramOutput();
+    const Rect plain = session_->Geometry(window_);
+    EXPECT_EQ(other.Geometry(*window), plain);
+    const Rect whole{0, 0, plain.width, plain.height};
+    const Image expected = session_->Capture(window_, whole);
+    // Until it has painted itself, the window shows what was under it: look now and then.
+    EXPECT_TRUE(WaitUntil([&] { return other.Capture(*window, whole) == expected; }, kStartUp, 20ms))
+        << "the window looks different: " << other.Capture(*window, whole) << " instead of " << expected;
+}
 }  // namespace
