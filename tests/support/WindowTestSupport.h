@@ -16,6 +16,13 @@
 
 namespace klikolov::testing {
 
+// Shows the main window and waits until it is on screen; its board, or none if it never came.
+inline QWidget* ShowAndFindBoard(TForm1& form) {
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) return nullptr;
+    return form.findChild<QWidget*>(QStringLiteral("Plocha"));
+}
+
 // The centre of the red disc the board shows, if there is one.
 inline std::optional<QPoint> CircleCentre(TForm1& form) {
     const TImage& board = form.Hra().Plocha();

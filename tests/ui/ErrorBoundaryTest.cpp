@@ -35,9 +35,7 @@ public:
 class ErrorBoundaryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        board = form.findChild<QWidget*>(QStringLiteral("Plocha"));
+        board = ShowAndFindBoard(form);
         ASSERT_NE(board, nullptr);
     }
 

@@ -19,9 +19,7 @@ using namespace testing;
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        board = form.findChild<QWidget*>(QStringLiteral("Plocha"));
+        board = ShowAndFindBoard(form);
         ASSERT_NE(board, nullptr);
     }
 
