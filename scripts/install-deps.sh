@@ -19,6 +19,11 @@ packages=(
     strace
     # the Debian package and the desktop files' checks
     dpkg-dev file desktop-file-utils appstream
+    # Windows: MinGW-w64 cross compilers (C for Qt's bundled libraries, C++, windres), GoogleTest's
+    # sources to build for Windows, Qt's host tools and dpkg-source for building Qt for Windows from
+    # Debian's source package, Wine to run what is built, zip for the player's download
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+    googletest qt6-base-dev-tools xz-utils patch wine64 zip unzip
 )
 
 missing=()
