@@ -1,5 +1,5 @@
 # Klikolov!: every everyday command. `make run` plays, `make test` checks everything.
-.PHONY: all deps build run test fuzz bench package clean
+.PHONY: all deps build run test analyse fuzz bench package clean
 
 PRESET ?= default
 BUILD_DIR := build
@@ -24,6 +24,10 @@ test: build
 	@cmake --build --preset asan
 	@ctest --preset asan
 	@./scripts/fuzz.sh 30
+
+# clang-tidy and clazy over game/, ui/, tests/ and bench/ of the normal build; any finding fails.
+analyse: build
+	@./scripts/analyse.sh $(BUILD_DIR)
 
 fuzz: deps
 	@./scripts/fuzz.sh 30

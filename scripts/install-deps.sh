@@ -13,6 +13,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # fuzzing the game's event sequences: clang and its libFuzzer
     clang libclang-rt-14-dev
+    # the analysers run over our sources: clang-tidy and clazy (both on clang 14), jq for the build's
+    # compile commands
+    clang-tidy-14 clazy jq
     # whole-program tests: a virtual X server, real input and screenshots
     xvfb xauth xdotool x11-utils imagemagick libx11-dev libxtst-dev libxext-dev
     # whole-program test of what the game touches: files, programs, sockets

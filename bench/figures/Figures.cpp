@@ -474,6 +474,7 @@ void Bench::Run() {
     }
     auto field = [](const std::vector<StartUpRun>& runs, auto member) {
         std::vector<double> v;
+        v.reserve(runs.size());
         for (const StartUpRun& r : runs) v.push_back(static_cast<double>(r.*member));
         return v;
     };

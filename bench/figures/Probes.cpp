@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -57,12 +58,13 @@ ScreenReader::ScreenReader(_XDisplay* display, int maxWidth, int maxHeight) : di
     }
     info->shmaddr = static_cast<char*>(shmat(info->shmid, nullptr, 0));
     info->readOnly = False;
-    const bool attached = info->shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display_, info);
+    const bool mapped = reinterpret_cast<std::intptr_t>(info->shmaddr) != -1;  // shmat fails with (void*)-1
+    const bool attached = mapped && XShmAttach(display_, info);
     XSync(display_, False);
     // Marked for removal at once: it goes away with the last detach, even if we are killed.
     shmctl(info->shmid, IPC_RMID, nullptr);
     if (!attached) {
-        if (info->shmaddr != reinterpret_cast<char*>(-1)) shmdt(info->shmaddr);
+        if (mapped) shmdt(info->shmaddr);
         delete info;
         return;
     }
@@ -151,13 +153,15 @@ Process::Process(const std::filesystem::path& program, const std::vector<std::st
         for (const auto& change : environment) replaced = replaced || change.first == name;
         if (!replaced) env.push_back(entry);
     }
-    for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
+    for (const auto& [name, value] : environment) env.push_back((name + '=').append(value));
     std::vector<std::string> args{program.string()};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 

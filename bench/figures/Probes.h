@@ -13,7 +13,7 @@
 #include <vector>
 
 struct _XDisplay;
-struct _XImage;
+struct _XImage;  // NOLINT(bugprone-reserved-identifier) Xlib's own name for an XImage
 
 namespace figures {
 

@@ -61,7 +61,8 @@ inline QString Text(TForm1& form, CountLabel label) { return form.Label(label)->
 // a box came up.
 inline bool AnswerModalBox(const std::function<void()>& open, const std::function<void(QMessageBox&)>& inspect) {
     bool answered = false;
-    QTimer::singleShot(0, [&] {
+    QObject scope;  // the answer cannot come after this function has returned
+    QTimer::singleShot(0, &scope, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
         inspect(*box);

@@ -74,9 +74,11 @@ Fd OpenLog(const std::filesystem::path& file) {
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int output,
             int inherit = -1) {
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     std::vector<char*> env;
+    env.reserve(environment.size() + 1);
     for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
     env.push_back(nullptr);
 
@@ -128,7 +130,7 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string
             std::any_of(changes.begin(), changes.end(), [&](const auto& change) { return change.first == name; });
         if (!replaced) result.push_back(entry);
     }
-    for (const auto& [name, value] : changes) result.push_back(name + "=" + value);
+    for (const auto& [name, value] : changes) result.push_back((name + '=').append(value));
     return result;
 }
 

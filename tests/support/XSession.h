@@ -14,7 +14,7 @@
 #include <vector>
 
 // Xlib's own types, without its macros (None, Status, Bool, ...) leaking into every includer.
-struct _XDisplay;
+struct _XDisplay;  // NOLINT(bugprone-reserved-identifier) Xlib's own name for a Display
 using XWindowId = unsigned long;
 using XKeySym = unsigned long;
 

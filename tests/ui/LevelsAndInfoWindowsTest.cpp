@@ -163,7 +163,8 @@ TEST_F(InfoWindowsTest, ClosingTheMainWindowEndsTheProgramWhileTheyAreOpen) {
     EXPECT_FALSE(form3.testAttribute(Qt::WA_QuitOnClose));
     QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
     QTimer::singleShot(0, &form1, &QWidget::close);
-    QTimer::singleShot(3000, [] { QCoreApplication::exit(1); });  // a safety net only
+    QObject scope;  // the safety net goes with this test
+    QTimer::singleShot(3000, &scope, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(quitting.count(), 1);
 }

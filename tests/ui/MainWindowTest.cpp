@@ -76,7 +76,7 @@ TEST_F(MainWindowTest, TheCountRowTextsNeverRunIntoEachOther) {
         QPainter painter(&strip);
         painter.setFont(count->font());
         painter.setPen(Qt::black);
-        painter.drawText(QRect(288, 0, 32, count->height()), count->alignment(), QStringLiteral("99"));
+        painter.drawText(QRect(288, 0, 32, count->height()), static_cast<int>(count->alignment()), QStringLiteral("99"));
     }
     int inkRight = 0;
     for (int y = 0; y < strip.height(); ++y)
