@@ -31,13 +31,14 @@ if [ "${1:-}" = "--one" ]; then
         "$log.raw" >"$log" || true
     rm -f "$log.raw"
     if [ "$rc" -ne 0 ]; then
-        grep -q . "$log" || echo "$file: $tool stopped with exit status $rc" >"$log"
+        echo "$file: $tool stopped with exit status $rc" >>"$log"
     elif [ "$cached" != - ]; then
         cp "$log" "$cached.$$" && mv "$cached.$$" "$cached"
     fi
     exit 0
 fi
 
+start=$SECONDS
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 shift $(($# > 0 ? 1 : 0))
@@ -144,7 +145,6 @@ while read -r unit; do
     printf '%s\0' tidy - "$unit" "$work" "$filter" "$work/$n.log" "$(key_of "$unit" tidy -)"
 done <"$work/units" >"$work/jobs"
 
-start=$SECONDS
 echo "analyse: clang-tidy and clazy over $units units of ${folders[*]}, $jobs at a time"
 xargs -0 -n 7 -P "$jobs" sh -c '"$0" --one "$1" "$2" "$3" "$4" "$5" "$6" "$7"' "$0" <"$work/jobs"
 
