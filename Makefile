@@ -1,5 +1,5 @@
 # Klikolov!: every everyday command. `make run` plays, `make test` checks everything.
-.PHONY: all deps build run test analyse fuzz bench package clean
+.PHONY: all deps build run test analyse fuzz bench package windows clean
 
 PRESET ?= default
 BUILD_DIR := build
@@ -17,13 +17,15 @@ run: build
 	@./scripts/run.sh $(BUILD_DIR)/klikolov
 
 # Everything: the tests on the normal build, the core and window tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then 30 s of fuzzing the game's event sequences.
+# and UndefinedBehaviorSanitizer, 30 s of fuzzing the game's event sequences, then the core and its
+# tests built for Windows with MinGW-w64 and run under Wine.
 test: build
 	@ctest --preset $(PRESET)
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
 	@ctest --preset asan
 	@./scripts/fuzz.sh 30
+	@./scripts/windows-test.sh --core-only
 
 # clang-tidy and clazy over game/, ui/, tests/ and bench/ of the normal build; any finding fails.
 analyse: build
@@ -47,5 +49,9 @@ soak: deps
 	@cmake --build --preset asan --target klikolov monkey_tests
 	@build-asan/tests/monkey/monkey_tests --seconds=$(SOAK_SECONDS) $(if $(SEED),--seed=$(SEED))
 
+# Klikolov.exe and what it needs, as a zip for Windows players: build-windows/Klikolov-<version>-windows-x86_64.zip.
+windows: deps
+	@./scripts/windows-build.sh >/dev/null
+
 clean:
-	rm -rf build build-debug build-asan build-fuzz
+	rm -rf build build-debug build-asan build-fuzz build-mingw build-windows

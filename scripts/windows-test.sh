@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The Windows checks, under Wine:
+#   1. the core and its tests cross-built with MinGW-w64 and run under Wine (`make test` runs this);
+#   2. the toolkit: Qt for Windows, built once per machine (about half an hour) and cached;
+#   3. the player's zip (scripts/windows-build.sh): every DLL the program and its plugins import is
+#      in the zip or part of Windows;
+#   4. Klikolov.exe from the unpacked zip played under Wine on its own Xvfb with real X input and
+#      read back pixel by pixel (tests/windows), with the tick figures under Wine beside the native
+#      program's.
+# With the toolkit cached this takes a couple of minutes. Wine runs in a private prefix in a
+# temporary folder; at the end every Wine process that served it is ended and the folder removed.
+#
+#   scripts/windows-test.sh              all of it
+#   scripts/windows-test.sh --core-only  step 1 alone (needs no toolkit; about two minutes)
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
+started=$(date +%s)
+say() { echo "windows-test [$(( $(date +%s) - started )) s]: $*"; }
+
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+compiler=x86_64-w64-mingw32-g++-posix
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/klikolov-windows-XXXXXX")
+
+# Only the commands that run Wine get its variables, so that the clean-up below finds exactly the
+# processes that served this prefix.
+wine_env=(
+    WINEPREFIX="$tmp/wine"
+    WINEDEBUG=-all
+    # no download prompts for .NET and the HTML engine, which nothing here uses
+    WINEDLLOVERRIDES="mscoree,mshtml="
+)
+# The core tests find the MinGW runtime DLLs on Wine's PATH; the player's zip carries its own.
+runtime_dirs=()
+for dll in libstdc++-6.dll libwinpthread-1.dll; do
+    runtime_dirs+=("Z:$(dirname "$(realpath "$("$compiler" -print-file-name="$dll")")")")
+done
+core_path="$(IFS=';'; echo "${runtime_dirs[*]}")"
+
+end_wine() {
+    env "${wine_env[@]}" "$wineserver" -k 2>/dev/null || true
+    # Whatever still runs with this prefix (a server that did not answer, say), by its PID.
+    local environ pid
+    for environ in /proc/[0-9]*/environ; do
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        if grep -qzxF "WINEPREFIX=$tmp/wine" "$environ" 2>/dev/null; then
+            kill -KILL "$pid" 2>/dev/null || true
+        fi
+    done
+    rm -rf "$tmp"
+}
+trap end_wine EXIT
+
+say "creating a private Wine prefix (slow the first time Wine runs on a machine)"
+env "${wine_env[@]}" "$wine" wineboot --init >"$tmp/wineboot.log" 2>&1 || { cat "$tmp/wineboot.log"; exit 1; }
+env "${wine_env[@]}" "$wineserver" -w
+
+say "the core and its tests, built with MinGW-w64, run under Wine"
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw
+env "${wine_env[@]}" WINEPATH="$core_path" ctest --preset mingw
+if [ "${1:-}" = "--core-only" ]; then
+    say "passed"
+    exit 0
+fi
+
+scripts/windows-toolkit.sh >/dev/null
+
+say "Klikolov.exe and the player's zip"
+zip_file=$(scripts/windows-build.sh)
+unzip -q "$zip_file" -d "$tmp/player"
+exe=$(find "$tmp/player" -name Klikolov.exe)
+[ -n "$exe" ] || { echo "windows-test: no Klikolov.exe in $zip_file" >&2; exit 1; }
+
+# Every DLL that the program and the DLLs and plugins beside it import must be in the zip or be
+# part of Windows (Wine's system folder stands in for it).
+system32="$tmp/wine/drive_c/windows/system32"
+missing=0
+while IFS= read -r binary; do
+    while IFS= read -r dll; do
+        lower=${dll,,}
+        if [ -z "$(find "$(dirname "$exe")" -maxdepth 1 -iname "$lower")" ] && [ ! -e "$system32/$lower" ]; then
+            echo "windows-test: $(basename "$binary") needs $dll, which is neither in the zip nor part of Windows" >&2
+            missing=1
+        fi
+    done < <(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p')
+done < <(find "$(dirname "$exe")" -iname '*.exe' -o -iname '*.dll')
+[ "$missing" -eq 0 ]
+
+say "Klikolov.exe played under Wine on its own X server"
+cmake --build --preset default --target windows_tests
+env "${wine_env[@]}" KLIKOLOV_WINDOWS_EXE="$exe" KLIKOLOV_WINE="$wine" KLIKOLOV_WINESERVER="$wineserver" \
+    build/tests/windows/windows_tests
+
+say "passed"
