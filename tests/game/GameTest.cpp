@@ -1,4 +1,5 @@
 // The rules of a game, played against a window that only records what it is told.
+#include "Board.h"
 #include "FakeWindow.h"
 #include "Game.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 using testing::At;
 using testing::FakeWindow;
+using testing::PaintedOn;
 
 class GameTest : public ::testing::Test {
 protected:
@@ -20,21 +22,8 @@ protected:
     const TCanvas& board() const { return game.Plocha().Picture()->Canvas(); }
 
     // The centre of the circle on the board, if one is there.
-    std::optional<std::pair<int, int>> circleCentre() const {
-        const TImage& plocha = game.Plocha();
-        for (int y = 0; y < plocha.Height(); ++y)
-            for (int x = 0; x < plocha.Width(); ++x)
-                if (board().Pixels(x, y) == clBlack) return std::pair{x, y + kCircleSize / 2};
-        return std::nullopt;
-    }
-
-    bool boardAllWhite() const {
-        const TImage& plocha = game.Plocha();
-        for (int y = 0; y < plocha.Height(); ++y)
-            for (int x = 0; x < plocha.Width(); ++x)
-                if (board().Pixels(x, y) != clWhite) return false;
-        return true;
-    }
+    std::optional<std::pair<int, int>> circleCentre() const { return testing::CircleCentre(game.Plocha()); }
+    bool boardAllWhite() const { return testing::AllWhite(game.Plocha()); }
 
     FakeWindow window;
     Game game{window};
@@ -140,19 +129,13 @@ TEST_F(GameTest, EveryTickShowsExactlyOneCircleWhollyOnTheBoard) {
     for (std::uint32_t clock = 0; clock < At(24, 0, 0, 0); clock += 86'399'999 / 97) {
         window.clock = clock;
         game.Timer1Timer();
-        int left = 1000, top = 1000, right = -1, bottom = -1, painted = 0;
-        for (int y = 0; y < 303; ++y)
-            for (int x = 0; x < 300; ++x)
-                if (board().Pixels(x, y) != clWhite) {
-                    ++painted;
-                    left = std::min(left, x), right = std::max(right, x);
-                    top = std::min(top, y), bottom = std::max(bottom, y);
-                }
-        ASSERT_EQ(right - left + 1, kCircleSize) << "clock " << clock;
-        ASSERT_EQ(bottom - top + 1, kCircleSize) << "clock " << clock;
-        ASSERT_LE(right, 300 - 2);
-        ASSERT_LE(bottom, 303 - 2);
-        ASSERT_GT(painted, 400);
+        const auto painted = PaintedOn(board(), 300, 303);
+        ASSERT_TRUE(painted.box) << "clock " << clock;
+        ASSERT_EQ(painted.box->Width(), kCircleSize) << "clock " << clock;
+        ASSERT_EQ(painted.box->Height(), kCircleSize) << "clock " << clock;
+        ASSERT_LE(painted.box->Right, 300 - 1);
+        ASSERT_LE(painted.box->Bottom, 303 - 1);
+        ASSERT_GT(painted.pixels, 400);
     }
 }
 

@@ -1,4 +1,5 @@
 // Changing the level: the window, the board and its picture change size; the game goes on.
+#include "Board.h"
 #include "FakeWindow.h"
 #include "Game.h"
 
@@ -9,6 +10,7 @@
 namespace klikolov {
 namespace {
 
+using testing::AllWhite;
 using testing::At;
 using testing::FakeWindow;
 
@@ -38,10 +40,7 @@ TEST_P(LevelTest, ResizesEverythingAndLeavesTheGameAlone) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Width(), level.outerWidth);
     EXPECT_EQ(picture->Height(), level.outerHeight);
-    for (int y = 0; y < picture->Height(); ++y)
-        for (int x = 0; x < picture->Width(); ++x) {
-            ASSERT_EQ(picture->Canvas().Pixels(x, y), clWhite);
-        }
+    EXPECT_TRUE(AllWhite(*picture));
 
     EXPECT_TRUE(window.timerOn);
     EXPECT_EQ(game.Pocty().PocetKruhov, before.PocetKruhov);
@@ -55,13 +54,10 @@ TEST_P(LevelTest, ResizesEverythingAndLeavesTheGameAlone) {
     for (std::uint32_t clock = 0; clock < At(24, 0, 0, 0); clock += 86'399'999 / 500) {
         window.clock = clock;
         game.Timer1Timer();
-        int right = -1, bottom = -1;
-        for (int y = 0; y < S; ++y)
-            for (int x = 0; x < S; ++x)
-                if (picture->Canvas().Pixels(x, y) != clWhite) {
-                    right = std::max(right, x);
-                    bottom = std::max(bottom, y);
-                }
+        const auto circle = testing::PaintedOn(game.Plocha()).box;
+        ASSERT_TRUE(circle) << "clock " << clock;
+        const int right = circle->Right - 1;
+        const int bottom = circle->Bottom - 1;
         ASSERT_GE(right, kCircleSize - 1);
         ASSERT_LE(right, S - 2);
         ASSERT_LE(bottom, S - 2);
@@ -82,11 +78,7 @@ TEST(Level, ChoosingTheLevelInForceStillWipesTheBoard) {
     game.NovhraClick();
     game.Timer1Timer();
     game.ExpertClick();
-    const TBitmap& picture = *game.Plocha().Picture();
-    for (int y = 0; y < 700; ++y)
-        for (int x = 0; x < 700; ++x) {
-            ASSERT_EQ(picture.Canvas().Pixels(x, y), clWhite);
-        }
+    EXPECT_TRUE(AllWhite(game.Plocha()));
 }
 
 TEST(Level, TheNamedHandlersPickTheirRowOfTheTable) {

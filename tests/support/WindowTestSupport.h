@@ -1,6 +1,7 @@
 // Helpers for driving the real windows offscreen.
 #pragma once
 
+#include "Board.h"
 #include "Unit1.h"
 
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -25,21 +27,15 @@ inline QWidget* ShowAndFindBoard(TForm1& form) {
 
 // The centre of the red disc the board shows, if there is one.
 inline std::optional<QPoint> CircleCentre(TForm1& form) {
-    const TImage& board = form.Hra().Plocha();
-    const TBitmap& picture = *board.Picture();
-    for (int y = 0; y < board.Height(); ++y)
-        for (int x = 0; x < board.Width(); ++x)
-            if (picture.Canvas().Pixels(x, y) == clBlack) return QPoint(x, y + 12);
-    return std::nullopt;
+    const auto centre = CircleCentre(form.Hra().Plocha());
+    if (!centre) return std::nullopt;
+    return QPoint(centre->first, centre->second);
 }
 
-inline bool BoardAllWhite(TForm1& form) {
-    const TImage& board = form.Hra().Plocha();
-    for (int y = 0; y < board.Height(); ++y)
-        for (int x = 0; x < board.Width(); ++x)
-            if (board.Picture()->Canvas().Pixels(x, y) != clWhite) return false;
-    return true;
-}
+inline bool BoardAllWhite(TForm1& form) { return AllWhite(form.Hra().Plocha()); }
+
+// The main window's board, the widget that shows the picture and takes the presses.
+inline QWidget* Board(TForm1& form) { return form.findChild<QWidget*>(QStringLiteral("Plocha")); }
 
 // Presses go in through the window, as the windowing system delivers them, so that modality and
 // double-click detection apply as they do for a player.
@@ -61,8 +57,9 @@ inline QString Text(TForm1& form, CountLabel label) { return form.Label(label)->
 // a box came up.
 inline bool AnswerModalBox(const std::function<void()>& open, const std::function<void(QMessageBox&)>& inspect) {
     bool answered = false;
-    QObject scope;  // the answer cannot come after this function has returned
-    QTimer::singleShot(0, &scope, [&] {
+    // The answer is bound to this call: should `open` show no box, it never runs after the call is over.
+    const QObject call;
+    QTimer::singleShot(0, &call, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
         inspect(*box);
@@ -99,5 +96,13 @@ public:
 private:
     QTimer poll_;
 };
+
+// Runs the application's event loop until something ends it, but for `limit` at most, after which it
+// ends it with 1. The limit is bound to this call and cannot end a later test's loop.
+inline int ExecAtMost(std::chrono::milliseconds limit) {
+    const QObject call;
+    QTimer::singleShot(limit, &call, [] { QCoreApplication::exit(1); });
+    return QCoreApplication::exec();
+}
 
 }  // namespace klikolov::testing

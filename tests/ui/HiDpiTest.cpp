@@ -18,7 +18,7 @@ protected:
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         ASSERT_DOUBLE_EQ(form.devicePixelRatioF(), 2.0) << "run with QT_SCALE_FACTOR=2";
-        board = form.findChild<QWidget*>(QStringLiteral("Plocha"));
+        board = Board(form);
         form.NovhraClick();
         form.Timer1Timer();
         centre = *CircleCentre(form);

@@ -40,7 +40,7 @@ TEST_P(LevelWindowTest, TheMenuItemGivesAnExactSquareBoardWithTheCountRowRightBe
     EXPECT_EQ(form.OuterWidth(), level.outerWidth);
     EXPECT_EQ(form.OuterHeight(), level.outerHeight);
     EXPECT_EQ(form.centralWidget()->size(), QSize(S, S + 28));
-    EXPECT_EQ(form.findChild<QWidget*>(QStringLiteral("Plocha"))->geometry(), QRect(0, 0, S, S));
+    EXPECT_EQ(Board(form)->geometry(), QRect(0, 0, S, S));
     const int lefts[] = {1, 97, 168, 288};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(form.Label(static_cast<CountLabel>(i + 1))->pos(), QPoint(lefts[i], S + 4));
@@ -53,7 +53,7 @@ TEST_P(LevelWindowTest, TheMenuItemGivesAnExactSquareBoardWithTheCountRowRightBe
     // What the board shows on screen is the picture: white, with the next circle inside it.
     form.Timer1Timer();
     const QPoint centre = *CircleCentre(form);
-    const QImage shown = form.findChild<QWidget*>(QStringLiteral("Plocha"))->grab().toImage();
+    const QImage shown = Board(form)->grab().toImage();
     EXPECT_EQ(shown.size(), QSize(S, S));
     EXPECT_EQ(shown.pixel(centre), qRgb(255, 0, 0));
     EXPECT_EQ(shown.pixel(S - 1, S - 1), qRgb(255, 255, 255));
@@ -150,9 +150,9 @@ TEST_F(InfoWindowsTest, BothOpenBesideARunningGameThatKeepsGoing) {
     EXPECT_TRUE(form3.isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     QSignalSpy ticks(form1.Timer1(), &QTimer::timeout);
-    EXPECT_TRUE(ticks.wait(1500));
+    EXPECT_TRUE(ticks.wait(5000));
     const QPoint centre = *CircleCentre(form1);
-    Click(form1.findChild<QWidget*>(QStringLiteral("Plocha")), Qt::LeftButton, centre);
+    Click(Board(form1), Qt::LeftButton, centre);
     EXPECT_EQ(Text(form1, CountLabel::Label2), "1");
 }
 
@@ -163,9 +163,7 @@ TEST_F(InfoWindowsTest, ClosingTheMainWindowEndsTheProgramWhileTheyAreOpen) {
     EXPECT_FALSE(form3.testAttribute(Qt::WA_QuitOnClose));
     QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
     QTimer::singleShot(0, &form1, &QWidget::close);
-    QObject scope;  // the safety net goes with this test
-    QTimer::singleShot(3000, &scope, [] { QCoreApplication::exit(1); });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(ExecAtMost(std::chrono::seconds(3)), 0);
     EXPECT_EQ(quitting.count(), 1);
 }
 

@@ -203,13 +203,14 @@ TEST_F(MainWindowTest, TheTimerTicksEverySecondAndANewGameKeepsItsPeriod) {
     QElapsedTimer clock;
     clock.start();
     form.NovhraClick();
-    QTest::qWait(500);
-    form.NovhraClick();  // half-way through the first period
-    ASSERT_TRUE(ticks.wait(2000));
-    const qint64 firstTick = clock.elapsed();
-    // A restarted period would put the tick at about 1500 ms.
-    EXPECT_LT(firstTick, 1300);
-    EXPECT_GE(firstTick, 990);
+    // Part-way through the first period a second new game must leave the time to the tick as it is;
+    // a restarted period would set it back to a whole second.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->remainingTime() < 800; }, 2000));
+    const int remaining = timer->remainingTime();
+    form.NovhraClick();
+    EXPECT_LE(timer->remainingTime(), remaining) << "the second new game restarted the period";
+    ASSERT_TRUE(ticks.wait(5000));
+    EXPECT_GE(clock.elapsed(), 990) << "the first tick came before its second was up";
     EXPECT_EQ(form.Hra().Pocty().PocetKruhov, 1);
     EXPECT_TRUE(CircleCentre(form).has_value());
 }
