@@ -8,6 +8,7 @@
 // Usage: klikolov_figures [--verbose] [--quick] [game floor press-probe]
 //   --verbose  a line for every run, tick and press, and the memory lines of /proc, before the table
 //   --quick    start-up and memory only, 8 runs each: for trying a change to the game
+#include "Player.h"
 #include "Probes.h"
 #include "XSession.h"
 
@@ -38,8 +39,9 @@ namespace {
 
 using figures::Box;
 using figures::NowMs;
-using figures::Process;
 using figures::SleepMs;
+using klikolov::play::Player;
+using xsession::Process;
 using namespace std::chrono_literals;
 
 constexpr int kTicks = 20;
@@ -48,12 +50,10 @@ constexpr int kStartUpRuns = 15;      // of each program, alternating, after one
 constexpr int kPressSamples = 20;
 constexpr int kProbeSamples = 200;
 constexpr double kIdleMs = 10000;
-constexpr int kStartBoardWidth = 300;
-constexpr int kStartBoardHeight = 303;
 constexpr int kExpertSide = 700;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kRed = 0xFF0000;
-const std::string kTitle = "Klikolov!";
+constexpr int kExpert = 2;  // the item of "Úroveň"
+using xsession::kRed;
+using xsession::kWhite;
 
 // Pauses between reads: close to an expected change, and while nothing is due.
 constexpr double kFinePauseMs = 0.2;
@@ -137,8 +137,6 @@ struct StartUpRun {
     long peakKiB = 0;
 };
 
-using xsession::InkRuns;
-
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
 class Bench {
@@ -148,15 +146,7 @@ public:
           verbose_(verbose),
           quick_(quick),
           session_(xsession::Size{1280, 1024}),
-          reader_(session_.Connection(), session_.ScreenSize().width, session_.ScreenSize().height) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "klikolov-figures-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) Fail("cannot create a temporary folder");
-        logs_ = pattern;
-    }
-    ~Bench() {
-        std::error_code ignored;
-        std::filesystem::remove_all(logs_, ignored);
-    }
+          reader_(session_.Reader()) {}
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
 
@@ -165,17 +155,7 @@ public:
 private:
     std::unique_ptr<Process> Launch(const std::filesystem::path& program, const std::string& log,
                                     const std::vector<std::string>& arguments = {}) {
-        return std::make_unique<Process>(program, arguments,
-                                         std::vector<std::pair<std::string, std::string>>{
-                                             {"DISPLAY", session_.DisplayName()},
-                                             {"XDG_RUNTIME_DIR", session_.RuntimeDir().string()},
-                                             {"QT_QPA_PLATFORM", "xcb"},
-                                             {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}},
-                                         logs_ / log);
-    }
-    std::string Log(const std::string& name) const {
-        std::ifstream in(logs_ / name);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return session_.Start(program, arguments, klikolov::play::GameEnvironment(), log);
     }
 
     // Reads the box until `test` holds or the deadline passes. `since`: when the change could first happen.
@@ -206,7 +186,6 @@ private:
     StartUpRun TimeStartUp(const std::filesystem::path& program, const std::string& log, const Box& board);
     TickRun Ticks(XWindowId window, const Box& board, bool busy);
     std::vector<Sighting> Presses(XWindowId window, const Box& board);
-    void ChooseExpert(XWindowId window, int boardTop);
     void Park() { session_.MoveTo(xsession::Point{0, session_.ScreenSize().height - 1}); }
     void NewGame(XWindowId window) {
         session_.Focus(window);
@@ -227,24 +206,21 @@ private:
     bool verbose_;
     bool quick_;  // start-up and memory only, a few runs: for trying a change to the game
     xsession::XSession session_;
-    figures::ScreenReader reader_;
-    std::filesystem::path logs_;
+    xsession::ScreenReader& reader_;
 };
 
 // Starts the program once, unmeasured, and finds its board: the white area under the menu bar of the
 // window at the top. Its peak memory settled at start-up comes back too.
 Box Bench::Calibrate(const std::filesystem::path& program, const std::string& log, long& peakKiB) {
     auto process = Launch(program, log);
-    const auto window = session_.WaitForWindow(kTitle, 10s);
-    if (!window) Fail(program.filename().string() + " showed no window titled " + kTitle + "\n" + Log(log));
-    std::optional<xsession::Point> white;
-    xsession::WaitUntil([&] { return (white = session_.FindWhiteAreaBelowTop(*window)).has_value(); }, 10s);
-    if (!white) Fail(program.filename().string() + " shows no white board");
-    const xsession::Point at = session_.ToRoot(*window, *white);
+    Player player(session_);
+    if (const auto found = player.FindTheGame(10s); !found)
+        Fail(program.filename().string() + ": " + found.message() + "\n" + process->Output());
+    const xsession::Point at = player.ToRoot({0, 0});
     SleepMs(300);
     peakKiB = figures::PeakRssKiB(process->Pid());
     process->Stop();
-    return {at.x, at.y, kStartBoardWidth, kStartBoardHeight};
+    return {at.x, at.y, klikolov::play::kStartBoard.width, klikolov::play::kStartBoard.height};
 }
 
 // From just before the program is started to the first read that shows its whole board white. Each
@@ -269,7 +245,7 @@ StartUpRun Bench::TimeStartUp(const std::filesystem::path& program, const std::s
             break;
         }
         if (after - start > 10000)
-            Fail(program.filename().string() + " painted no white board within 10 s\n" + Log(log));
+            Fail(program.filename().string() + " painted no white board within 10 s\n" + process->Output());
         previousStart = before;
         SleepMs(kStartUpPauseMs);
     }
@@ -283,18 +259,9 @@ StartUpRun Bench::TimeStartUp(const std::filesystem::path& program, const std::s
 
 // The smallest box holding every pixel of the board that is not white, if there is one.
 std::optional<Box> DrawnBox(const std::uint32_t* pixels, const Box& board) {
-    int left = board.width, top = board.height, right = -1, bottom = -1;
-    for (int y = 0; y < board.height; ++y)
-        for (int x = 0; x < board.width; ++x)
-            if (pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(board.width) +
-                       static_cast<std::size_t>(x)] != kWhite) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    if (right < 0) return std::nullopt;
-    return Box{board.x + left, board.y + top, right - left + 1, bottom - top + 1};
+    const auto drawn = xsession::BoundsOf(pixels, {board.width, board.height}, kWhite, false);
+    if (!drawn) return std::nullopt;
+    return Box{board.x + drawn->x, board.y + drawn->y, drawn->width, drawn->height};
 }
 
 // One whole game started with Ctrl+N: when each circle appears, found as a change of the board's pixels.
@@ -384,26 +351,6 @@ std::vector<Sighting> Bench::Presses(XWindowId window, const Box& board) {
     return samples;
 }
 
-// Úroveň → Expert with real presses: the titles are the words of the menu bar, the items the lines of
-// text of the drop-down.
-void Bench::ChooseExpert(XWindowId window, int boardTop) {
-    const int width = session_.Geometry(window).width;
-    const auto titles = InkRuns(session_.Capture(window, xsession::Rect{0, 0, width, boardTop}), true, 6);
-    if (titles.size() != 3) Fail("the menu bar shows " + std::to_string(titles.size()) + " titles, not 3");
-    const auto before = session_.TopLevelWindows();
-    session_.Click(window, xsession::Point{(titles[1].first + titles[1].second) / 2, boardTop / 2});
-    const auto popup = session_.WaitForNewPopup(before, 3s);
-    if (!popup) Fail("the Úroveň menu did not drop down");
-    constexpr int kFrame = 3;
-    const xsession::Rect inside{popup->geometry.x + kFrame, popup->geometry.y + kFrame,
-                                popup->geometry.width - 2 * kFrame, popup->geometry.height - 2 * kFrame};
-    std::vector<std::pair<int, int>> lines;
-    if (!xsession::WaitUntil([&] { return (lines = InkRuns(session_.Capture(inside), false, 3)).size() == 3; }, 3s))
-        Fail("the Úroveň menu does not show 3 items");
-    session_.Click(xsession::Point{inside.x + inside.width / 2, inside.y + (lines[2].first + lines[2].second) / 2});
-    if (!xsession::WaitUntil([&] { return !session_.IsMapped(popup->id); }, 3s)) Fail("the menu stayed open");
-}
-
 // --- The table ----------------------------------------------------------------------------------------
 
 std::string Fixed(double v, int decimals, const char* unit) {
@@ -487,12 +434,13 @@ void Bench::Run() {
 
     // --- One long-running game: idle, two games on the start board, expert, a game's ticks, presses ---
     auto game = Launch(programs_.game, "game.log");
-    const auto window = session_.WaitForWindow(kTitle, 10s);
-    if (!window || !WaitWhite(gameBoard, true, 10000)) Fail("the game did not show its board\n" + Log("game.log"));
-    const int boardTop = gameBoard.y - session_.Geometry(*window).y;
+    Player player(session_);
+    if (!player.FindTheGame(10s) || !WaitWhite(gameBoard, true, 10000))
+        Fail("the game did not show its board\n" + game->Output());
+    const XWindowId window = player.Main();
     // The first key from the XTEST keyboard makes the server announce a new keyboard, and the game reload
     // its key map (a few milliseconds): a real keyboard does that once, so it is done here, unmeasured.
-    session_.Focus(*window);
+    session_.Focus(window);
     session_.KeyChord({XK_Control_L});
     Park();
     SleepMs(1000);
@@ -501,13 +449,14 @@ void Bench::Run() {
     SleepMs(kIdleMs);
     const double idleMs = static_cast<double>(figures::CpuNs(game->Pid()) - idleStart) / 1e6;
 
-    const TickRun quiet = Ticks(*window, gameBoard, false);
-    const TickRun busy = Ticks(*window, gameBoard, true);
+    const TickRun quiet = Ticks(window, gameBoard, false);
+    const TickRun busy = Ticks(window, gameBoard, true);
 
     Note("after two games: %s", figures::MemoryLine(game->Pid()).c_str());
-    ChooseExpert(*window, boardTop);
+    if (const auto chosen = player.Choose(klikolov::play::Menu::Uroven, kExpert); !chosen)
+        Fail(std::string("Úroveň > Expert: ") + chosen.message());
     const Box expert{gameBoard.x, gameBoard.y, kExpertSide, kExpertSide};
-    if (!xsession::WaitUntil([&] { return session_.Geometry(*window).width == kExpertSide && BoardWhite(expert); },
+    if (!xsession::WaitUntil([&] { return session_.Geometry(window).width == kExpertSide && BoardWhite(expert); },
                              5s))
         Fail("the expert board did not show");
 
@@ -524,7 +473,7 @@ void Bench::Run() {
     // CPU per tick: from half a second after Ctrl+N (the command handled) to half a second after the
     // 20th tick; nothing reads the screen meanwhile.
     Park();
-    NewGame(*window);
+    NewGame(window);
     const double t0 = NowMs();
     SleepMs(500);
     const std::uint64_t ticksStart = figures::CpuNs(game->Pid());
@@ -533,19 +482,18 @@ void Bench::Run() {
     if (!figures::AnyOf(reader_.Read(expert), expert, kRed)) Fail("the expert game showed no circle");
 
     Note("after the expert game: %s", figures::MemoryLine(game->Pid()).c_str());
-    const std::vector<Sighting> presses = Presses(*window, expert);
+    const std::vector<Sighting> presses = Presses(window, expert);
     Note("after the presses: %s", figures::MemoryLine(game->Pid()).c_str());
     const double gamePeakKiB = static_cast<double>(figures::PeakRssKiB(game->Pid()));
     game->Stop();
 
     // --- Inside the game: press to frame flushed ---
     auto probe = Launch(programs_.probe, "probe.log", {std::to_string(kProbeSamples)});
-    const double probeDeadline = NowMs() + 120000;
-    while (probe->Running() && NowMs() < probeDeadline) SleepMs(20);
-    const int probeStatus = probe->Stop();
-    auto inside = ParseProbe(Log("probe.log"));
-    if (probeStatus != 0 || inside["press_flushed"].empty())
-        std::printf("note: the in-process probe failed:\n%s\n", Log("probe.log").c_str());
+    probe->WaitForExit(120s);
+    const auto probeExit = probe->Stop();
+    auto inside = ParseProbe(probe->Output());
+    if (!probeExit || probeExit->raw != 0 || inside["press_flushed"].empty())
+        std::printf("note: the in-process probe failed:\n%s\n", probe->Output().c_str());
     auto toMs = [](std::vector<double> v) {
         for (double& x : v) x /= 1e3;
         return v;

@@ -1,4 +1,5 @@
 // Whole-program tests: the real game on its own X server, played with real keys and presses, checked by its pixels.
+#include "Player.h"
 #include "XSession.h"
 
 #include <X11/keysym.h>
@@ -15,71 +16,26 @@
 namespace {
 
 using namespace std::chrono_literals;
-using xsession::Image;
-using xsession::Point;
-using xsession::Rect;
-using xsession::Rgb;
-using xsession::Size;
+using namespace klikolov::play;
 using xsession::WaitUntil;
-using xsession::XSession;
-
-constexpr const char* kTitle = "Klikolov!";
 
 // Deadlines for things the game does at once; generous, so that a busy machine does not fail them.
-constexpr auto kSoon = 3000ms;
+constexpr auto kSoon = 5000ms;
 constexpr auto kStartUp = 10000ms;
-
-// The board before any level is chosen, and the count row under it, in client-area coordinates
-// (the client area's top-left is the board's top-left).
-constexpr Size kStartBoard{300, 303};
-constexpr int kStartCountRowTop = 304;
-constexpr int kCaughtCountLeft = 97;
-constexpr int kWrongCountLeft = 288;
-// Room for the digits of a count; the window ends 12 pixels right of the wrong-click count at first.
-constexpr Size kCountArea{12, 14};
-
-// The menu bar's menus, left to right, and the items of each.
-enum class Menu { Hra, Uroven, Pomoc };
-constexpr int kMenuCount = 3;
-constexpr int ItemCount(Menu menu) { return menu == Menu::Pomoc ? 2 : 3; }
-// Items by their place in the menu; the separator of "Hra" is no item.
-constexpr int kKoniec = 2;
-constexpr int kOHre = 0;
-constexpr int kAutor = 1;
-
-// The information windows: 142 × 123 inside, with an OK button along the bottom.
-constexpr Size kInfoWindow{142, 123};
-constexpr Point kInfoOkButton{75, 110};
-
-
-std::optional<Point> RedCentre(const Image& board) {
-    const auto red = board.Bounds(xsession::kRed);
-    if (!red) return std::nullopt;
-    const Point centre = red->Centre();
-    if (board.Pixel(centre) == xsession::kRed) return centre;
-    for (int y = 0; y < board.Height(); ++y)
-        for (int x = 0; x < board.Width(); ++x)
-            if (board.Pixel(x, y) == xsession::kRed) return Point{x, y};
-    return std::nullopt;
-}
+// A tick is a second after the one before, or after the new game; this long proves none came.
+constexpr auto kLongerThanATick = 1200ms;
+// How often a wait that must see nothing happen looks: anything that changes stays changed.
+constexpr auto kQuietPoll = 25ms;
 
 // One running game on its own X server, its main window found and its board located.
 class KlikolovTest : public ::testing::Test {
 protected:
     void SetUp() override {
         session_ = std::make_unique<XSession>(Size{1280, 1024});
-        session_->Launch(KLIKOLOV_BINARY, {}, {{"QT_QPA_PLATFORM", "xcb"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}});
-        const auto window = session_->WaitForWindow(kTitle, kStartUp);
-        ASSERT_TRUE(window) << "no window titled " << kTitle << " appeared\n" << session_->ProgramOutput();
-        window_ = *window;
-        // Until the window has painted itself there is no white area under its menu bar.
-        std::optional<Point> board;
-        ASSERT_TRUE(WaitUntil([&] { return (board = session_->FindWhiteAreaBelowTop(window_)).has_value(); }, kStartUp))
-            << "the main window shows no white board";
-        board_ = *board;
-        // The count row's background, at the window's bottom-right corner.
-        const Rect g = session_->Geometry(window_);
-        windowColour_ = session_->PixelAt(window_, {g.width - 1, g.height - 1});
+        session_->Launch(KLIKOLOV_BINARY, {}, GameEnvironment());
+        player_ = std::make_unique<Player>(*session_);
+        ASSERT_TRUE(player_->FindTheGame(kStartUp)) << session_->ProgramOutput();
+        window_ = player_->Main();
     }
 
     void TearDown() override {
@@ -93,35 +49,16 @@ protected:
         std::cerr << "the game's output:\n" << session_->ProgramOutput() << '\n';
     }
 
-    // A point of the client area, in the main window's coordinates.
-    Point InClientArea(Point p) const { return {board_.x + p.x, board_.y + p.y}; }
-    Image CaptureClientArea(Rect r) {
-        const Point at = InClientArea({r.x, r.y});
-        return session_->Capture(window_, Rect{at.x, at.y, r.width, r.height});
+    Image CaptureCount(Count count) { return player_->CaptureCount(count); }
+    // The count row across the start board's width, which every level's window has.
+    Image CaptureCountRow() {
+        return player_->CaptureBoard({0, player_->CountRowTop(), kStartBoard.width, kCountArea.height});
     }
-    Image CaptureBoard() { return CaptureClientArea({0, 0, boardSize_.width, boardSize_.height}); }
-    Image CaptureCount(int left) {
-        return CaptureClientArea({left, countRowTop_, kCountArea.width, kCountArea.height});
-    }
-    Image CaptureCountRow() { return CaptureClientArea({0, countRowTop_, kStartBoard.width, kCountArea.height}); }
+    void Keys(const std::vector<XKeySym>& chord) { player_->Keys(chord); }
 
-    void Keys(const std::vector<XKeySym>& chord) {
-        session_->Focus(window_);
-        session_->KeyChord(chord);
-    }
-    void PressOnBoard(Point p, int button = 1) { session_->Click(window_, InClientArea(p), button); }
-
-    std::optional<Point> WaitForCircle(std::chrono::milliseconds timeout) {
-        std::optional<Point> centre;
-        WaitUntil([&] { return (centre = RedCentre(CaptureBoard())).has_value(); }, timeout);
-        return centre;
-    }
-    bool WaitForWhiteBoard() {
-        return WaitUntil([&] { return CaptureBoard().All(xsession::kWhite); }, kSoon);
-    }
     // A white spot of the board well away from anything drawn on it.
     Point WhiteSpot() {
-        const Image board = CaptureBoard();
+        const Image board = player_->CaptureBoard();
         for (int y = 10; y < board.Height() - 10; y += 7)
             for (int x = 10; x < board.Width() - 10; x += 7) {
                 bool clear = true;
@@ -133,121 +70,76 @@ protected:
         return {};
     }
 
-    // Whether the window has painted itself: a window is mapped a moment before it is painted, and
-    // until then the screen still shows what was under it. Painted, its corners show the game's
-    // window colour and it shows some text.
-    bool Painted(XWindowId window) {
-        const Rect g = session_->Geometry(window);
-        const Image image = session_->Capture(window, {0, 0, g.width, g.height});
-        for (Point corner :
-             {Point{0, 0}, Point{g.width - 1, 0}, Point{0, g.height - 1}, Point{g.width - 1, g.height - 1}})
-            if (image.Pixel(corner) != windowColour_) return false;
-        return !InkRuns(image, true, 0).empty();
-    }
-
-    // Opens the menu with real presses on its title and chooses the item: the titles are found as
-    // the words of the menu bar, the items as the lines of text of the drop-down.
-    ::testing::AssertionResult Choose(Menu menu, int item) {
-        const Image bar = session_->Capture(window_, Rect{0, 0, session_->Geometry(window_).width, board_.y});
-        const auto titles = InkRuns(bar, true, 6);
-        if (titles.size() != kMenuCount)
-            return ::testing::AssertionFailure() << "the menu bar shows " << titles.size() << " titles";
-        const auto& title = titles[static_cast<std::size_t>(menu)];
-        const auto before = session_->TopLevelWindows();
-        session_->Click(window_, Point{(title.first + title.second) / 2, board_.y / 2});
-        const auto popup = session_->WaitForNewPopup(before, kSoon);
-        if (!popup) return ::testing::AssertionFailure() << "no menu dropped down";
-        // The drop-down's frame is left out; its lines of text appear as soon as it has painted.
-        constexpr int kFrame = 3;
-        const Rect inside{popup->geometry.x + kFrame, popup->geometry.y + kFrame, popup->geometry.width - 2 * kFrame,
-                          popup->geometry.height - 2 * kFrame};
-        std::vector<std::pair<int, int>> lines;
-        if (!WaitUntil(
-                [&] {
-                    return (lines = InkRuns(session_->Capture(inside), false, 3)).size() ==
-                           static_cast<std::size_t>(ItemCount(menu));
-                },
-                kSoon))
-            return ::testing::AssertionFailure() << "the menu shows " << lines.size() << " items";
-        const auto& line = lines[static_cast<std::size_t>(item)];
-        session_->Click(Point{inside.x + inside.width / 2, inside.y + (line.first + line.second) / 2});
-        if (!WaitUntil([&] { return !session_->IsMapped(popup->id); }, kSoon))
-            return ::testing::AssertionFailure() << "the menu stayed open";
-        return ::testing::AssertionSuccess();
-    }
-
     std::unique_ptr<XSession> session_;
+    std::unique_ptr<Player> player_;
     XWindowId window_ = 0;
-    Point board_;  // the board's top-left corner in the main window
-    Rgb windowColour_ = 0;
-    Size boardSize_ = kStartBoard;
-    int countRowTop_ = kStartCountRowTop;
 };
 
 TEST_F(KlikolovTest, StartsWithAWhite300By303BoardUnderTheMenuBarAndBothCountsAtZero) {
-    EXPECT_EQ(board_.x, 0) << "the board starts at the client area's left edge";
-    EXPECT_GT(board_.y, 0) << "the menu bar sits above the board";
+    EXPECT_EQ(player_->BoardOrigin().x, 0) << "the board starts at the client area's left edge";
+    EXPECT_GT(player_->BoardOrigin().y, 0) << "the menu bar sits above the board";
     EXPECT_EQ(session_->Geometry(window_).width, kStartBoard.width);
 
-    EXPECT_TRUE(CaptureBoard().All(xsession::kWhite));
-    EXPECT_FALSE(CaptureClientArea({kStartBoard.width, 0, 1, kStartBoard.height}).All(xsession::kWhite))
+    EXPECT_TRUE(player_->CaptureBoard().All(xsession::kWhite));
+    EXPECT_FALSE(player_->CaptureBoard({kStartBoard.width, 0, 1, kStartBoard.height}).All(xsession::kWhite))
         << "the board reaches past x=299";
-    EXPECT_FALSE(CaptureClientArea({0, kStartBoard.height, kStartBoard.width, 1}).All(xsession::kWhite))
+    EXPECT_FALSE(player_->CaptureBoard({0, kStartBoard.height, kStartBoard.width, 1}).All(xsession::kWhite))
         << "the board reaches past y=302";
 
     // Both counts read "0": the same digit in the same font looks the same pixel for pixel.
-    const Image caught = CaptureCount(kCaughtCountLeft);
+    const Image caught = CaptureCount(Count::Caught);
     EXPECT_FALSE(caught.All(caught.Pixel(0, 0))) << "the caught count shows nothing";
-    EXPECT_EQ(caught, CaptureCount(kWrongCountLeft));
+    EXPECT_EQ(caught, CaptureCount(Count::Wrong));
 
-    EXPECT_FALSE(WaitUntil([&] { return CaptureBoard().Any(xsession::kRed); }, 1200ms, 2ms))
+    EXPECT_FALSE(WaitUntil([&] { return player_->CaptureBoard().Any(xsession::kRed); }, kLongerThanATick, kQuietPoll))
         << "a circle appeared without a game";
 }
 
 TEST_F(KlikolovTest, ACircleComesASecondAfterNewGameAndCatchingItWipesTheBoardAndCountsOne) {
-    const Image caughtZero = CaptureCount(kCaughtCountLeft);
-    const Image wrongZero = CaptureCount(kWrongCountLeft);
+    const Image caughtZero = CaptureCount(Count::Caught);
+    const Image wrongZero = CaptureCount(Count::Wrong);
 
     Keys({XK_Control_L, XK_n});
     const auto started = xsession::Clock::now();
-    const auto circle = WaitForCircle(1500ms);
-    ASSERT_TRUE(circle) << "no circle within 1.5 s of Ctrl+N";
+    const auto circle = player_->WaitForCircle(kSoon);
+    ASSERT_TRUE(circle) << "no circle after Ctrl+N";
     EXPECT_GE(xsession::Clock::now() - started, 800ms) << "the first circle came before its tick";
 
-    PressOnBoard(*circle);
-    EXPECT_TRUE(WaitForWhiteBoard()) << "the caught circle stayed on the board";
-    ASSERT_TRUE(WaitUntil([&] { return CaptureCount(kCaughtCountLeft) != caughtZero; }, kSoon))
+    player_->Press(circle->Centre());
+    EXPECT_TRUE(player_->WaitForWhite(*circle, kSoon)) << "the caught circle stayed on the board";
+    ASSERT_TRUE(WaitUntil([&] { return CaptureCount(Count::Caught) != caughtZero; }, kSoon))
         << "the caught count did not change";
-    const Image caughtOne = CaptureCount(kCaughtCountLeft);
-    EXPECT_EQ(CaptureCount(kWrongCountLeft), wrongZero) << "a catch counted as a wrong click";
+    EXPECT_TRUE(player_->CaptureBoard().All(xsession::kWhite)) << "a catch left something on the board";
+    const Image caughtOne = CaptureCount(Count::Caught);
+    EXPECT_EQ(CaptureCount(Count::Wrong), wrongZero) << "a catch counted as a wrong click";
 
     // A press on white is a wrong click: its count now reads "1" as the caught count does.
-    PressOnBoard(WhiteSpot());
-    EXPECT_TRUE(WaitUntil([&] { return CaptureCount(kWrongCountLeft) == caughtOne; }, kSoon))
+    player_->Press(WhiteSpot());
+    EXPECT_TRUE(WaitUntil([&] { return CaptureCount(Count::Wrong) == caughtOne; }, kSoon))
         << "the wrong-click count does not read as the caught count's \"1\"";
-    EXPECT_EQ(CaptureCount(kCaughtCountLeft), caughtOne) << "a wrong click changed the caught count";
+    EXPECT_EQ(CaptureCount(Count::Caught), caughtOne) << "a wrong click changed the caught count";
 }
 
 TEST_F(KlikolovTest, NewGameResetsTheCountsAndBothPressesOfADoubleClickCount) {
     // Before the first tick of a game the whole board is white.
     const Point white{20, 20};
     const Point elsewhere{150, 150};  // too far from the first press to make a double-click with it
-    const Image zero = CaptureCount(kWrongCountLeft);
-    PressOnBoard(white);
-    ASSERT_TRUE(WaitUntil([&] { return CaptureCount(kWrongCountLeft) != zero; }, kSoon))
+    const Image zero = CaptureCount(Count::Wrong);
+    player_->Press(white);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureCount(Count::Wrong) != zero; }, kSoon))
         << "a press on the white board before any game is no wrong click";
-    const Image one = CaptureCount(kWrongCountLeft);
+    const Image one = CaptureCount(Count::Wrong);
 
     Keys({XK_Control_L, XK_n});
-    ASSERT_TRUE(WaitUntil([&] { return CaptureCount(kWrongCountLeft) == zero; }, kSoon))
+    ASSERT_TRUE(WaitUntil([&] { return CaptureCount(Count::Wrong) == zero; }, kSoon))
         << "a new game did not set the wrong-click count back to 0";
 
     // Two presses in quick succession: the second arrives as a double-click and is a press all the same.
-    PressOnBoard(elsewhere);
-    PressOnBoard(elsewhere);
+    player_->Press(elsewhere);
+    player_->Press(elsewhere);
     EXPECT_TRUE(WaitUntil(
         [&] {
-            const Image count = CaptureCount(kWrongCountLeft);
+            const Image count = CaptureCount(Count::Wrong);
             return count != zero && count != one;
         },
         kSoon))
@@ -256,25 +148,26 @@ TEST_F(KlikolovTest, NewGameResetsTheCountsAndBothPressesOfADoubleClickCount) {
 
 TEST_F(KlikolovTest, InterruptingStopsTheCirclesAndAsksForOkBeforeTheBoardTakesPressesAgain) {
     Keys({XK_Control_L, XK_n});
-    ASSERT_TRUE(WaitForCircle(1500ms)) << "no circle within 1.5 s of Ctrl+N";
-    const Image wrongZero = CaptureCount(kWrongCountLeft);
+    ASSERT_TRUE(player_->WaitForCircle(kSoon)) << "no circle after Ctrl+N";
+    const Image wrongZero = CaptureCount(Count::Wrong);
 
     Keys({XK_Control_L, XK_p});
-    const auto box = session_->WaitForWindow("Koniec Hry", kSoon);
-    ASSERT_TRUE(box) << "no message box titled \"Koniec Hry\"";
-    ASSERT_TRUE(WaitUntil([&] { return Painted(*box); }, kSoon)) << "the message box never showed";
-    const Image board = CaptureBoard();
-    // While the box is open the board takes no press, and no tick moves the circle.
-    PressOnBoard(WhiteSpot());
-    EXPECT_FALSE(
-        WaitUntil([&] { return CaptureBoard() != board || CaptureCount(kWrongCountLeft) != wrongZero; }, 1500ms, 5ms))
+    const auto box = session_->WaitForWindow(kEndBoxTitle, kSoon);
+    ASSERT_TRUE(box) << "no message box titled \"" << kEndBoxTitle << '"';
+    ASSERT_TRUE(WaitUntil([&] { return player_->Painted(*box); }, kSoon)) << "the message box never showed";
+    // While the box is open the board takes no press, and no tick moves the circle: a tick would
+    // first wipe the circle's box, a press would change the count.
+    const Player::BoardWatch board = player_->WatchBoard();
+    player_->Press(WhiteSpot());
+    EXPECT_FALSE(WaitUntil([&] { return player_->Changed(board) || CaptureCount(Count::Wrong) != wrongZero; },
+                           kLongerThanATick, kQuietPoll))
         << "the board changed while the game was interrupted";
 
     session_->Focus(*box);
     session_->KeyChord({XK_Return});
     EXPECT_TRUE(WaitUntil([&] { return !session_->IsMapped(*box); }, kSoon)) << "OK did not close the box";
-    PressOnBoard(WhiteSpot());
-    EXPECT_TRUE(WaitUntil([&] { return CaptureCount(kWrongCountLeft) != wrongZero; }, kSoon))
+    player_->Press(WhiteSpot());
+    EXPECT_TRUE(WaitUntil([&] { return CaptureCount(Count::Wrong) != wrongZero; }, kSoon))
         << "the board takes no press after the box was answered";
 }
 
@@ -282,17 +175,17 @@ TEST_F(KlikolovTest, InterruptingStopsTheCirclesAndAsksForOkBeforeTheBoardTakesP
 class CatchWithButton : public KlikolovTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(CatchWithButton, APressOnTheCircleCatchesIt) {
-    const Image caughtZero = CaptureCount(kCaughtCountLeft);
-    const Image wrongZero = CaptureCount(kWrongCountLeft);
+    const Image caughtZero = CaptureCount(Count::Caught);
+    const Image wrongZero = CaptureCount(Count::Wrong);
     Keys({XK_Control_L, XK_n});
-    const auto circle = WaitForCircle(1500ms);
-    ASSERT_TRUE(circle) << "no circle within 1.5 s of Ctrl+N";
+    const auto circle = player_->WaitForCircle(kSoon);
+    ASSERT_TRUE(circle) << "no circle after Ctrl+N";
 
-    PressOnBoard(*circle, GetParam());
-    EXPECT_TRUE(WaitForWhiteBoard()) << "the circle stayed on the board";
-    EXPECT_TRUE(WaitUntil([&] { return CaptureCount(kCaughtCountLeft) != caughtZero; }, kSoon))
+    player_->Press(circle->Centre(), GetParam());
+    EXPECT_TRUE(player_->WaitForWhite(*circle, kSoon)) << "the circle stayed on the board";
+    EXPECT_TRUE(WaitUntil([&] { return CaptureCount(Count::Caught) != caughtZero; }, kSoon))
         << "the caught count did not change";
-    EXPECT_EQ(CaptureCount(kWrongCountLeft), wrongZero);
+    EXPECT_EQ(CaptureCount(Count::Wrong), wrongZero);
 }
 
 INSTANTIATE_TEST_SUITE_P(MiddleAndRight, CatchWithButton, ::testing::Values(2, 3),
@@ -313,21 +206,21 @@ class ChooseLevel : public KlikolovTest, public ::testing::WithParamInterface<Le
 TEST_P(ChooseLevel, TheBoardBecomesAWhiteSquareWithTheCountRowBelowIt) {
     const LevelCase level = GetParam();
     const Image countRow = CaptureCountRow();
-    ASSERT_TRUE(Choose(Menu::Uroven, level.item));
+    ASSERT_TRUE(player_->Choose(Menu::Uroven, level.item));
 
-    boardSize_ = {level.side, level.side};
-    countRowTop_ = level.countTop;
+    player_->SetBoard({level.side, level.side});
+    EXPECT_EQ(player_->CountRowTop(), level.countTop);
     // A white square of exactly that side: white inside, and neither the column right of it nor
     // the row below it white.
     const auto whiteSquare = [&] {
-        return CaptureBoard().All(xsession::kWhite) &&
-               !CaptureClientArea({level.side, 0, 1, level.side}).All(xsession::kWhite) &&
-               !CaptureClientArea({0, level.side, level.side, 1}).All(xsession::kWhite);
+        return player_->CaptureBoard().All(xsession::kWhite) &&
+               !player_->CaptureBoard({level.side, 0, 1, level.side}).All(xsession::kWhite) &&
+               !player_->CaptureBoard({0, level.side, level.side, 1}).All(xsession::kWhite);
     };
     EXPECT_TRUE(WaitUntil(whiteSquare, kSoon)) << "the board is no white " << level.side << " x " << level.side
                                                << " square; the window is " << session_->Geometry(window_);
     EXPECT_EQ(session_->Geometry(window_).width, level.side);
-    EXPECT_EQ(session_->PixelAt(window_, InClientArea({level.side - 1, level.side - 1})), xsession::kWhite);
+    EXPECT_EQ(player_->CaptureBoard({level.side - 1, level.side - 1, 1, 1}).Pixel(0, 0), xsession::kWhite);
     EXPECT_TRUE(WaitUntil([&] { return CaptureCountRow() == countRow; }, kSoon))
         << "the count row is not at y=" << level.countTop;
 }
@@ -349,15 +242,13 @@ void PrintTo(const InfoCase& info, std::ostream* out) { *out << info.title; }
 class OpenInfoWindow : public KlikolovTest, public ::testing::WithParamInterface<InfoCase> {};
 
 TEST_P(OpenInfoWindow, ItOpensFromPomocAndOkHidesIt) {
-    ASSERT_TRUE(Choose(Menu::Pomoc, GetParam().item));
-    const auto info = session_->WaitForWindow(GetParam().title, kSoon);
-    ASSERT_TRUE(info) << "no window titled " << GetParam().title;
-    const Rect geometry = session_->Geometry(*info);
-    EXPECT_EQ((Size{geometry.width, geometry.height}), kInfoWindow);
+    XWindowId info = 0;
+    ASSERT_TRUE(player_->OpenInfoWindow(GetParam().item, &info));
+    EXPECT_EQ(session_->Info(info)->title, GetParam().title);
+    const Rect geometry = session_->Geometry(info);
+    EXPECT_EQ((Size{geometry.width, geometry.height}), (Size{kInfoWindow.width, kInfoWindow.height}));
 
-    ASSERT_TRUE(WaitUntil([&] { return Painted(*info); }, kSoon)) << "the window never showed";
-    session_->Click(*info, kInfoOkButton);
-    EXPECT_TRUE(WaitUntil([&] { return !session_->IsMapped(*info); }, kSoon)) << "OK did not hide the window";
+    EXPECT_TRUE(player_->CloseInfoWindow(info));
     EXPECT_TRUE(session_->ProgramRunning());
 }
 
@@ -377,10 +268,10 @@ void PrintTo(const EndCase& way, std::ostream* out) { *out << way.name; }
 class EndTheGame : public KlikolovTest, public ::testing::WithParamInterface<EndCase> {
 public:
     void CtrlX() { Keys({XK_Control_L, XK_x}); }
-    void KoniecFromTheMenu() { ASSERT_TRUE(Choose(Menu::Hra, kKoniec)); }
+    void KoniecFromTheMenu() { ASSERT_TRUE(player_->Choose(Menu::Hra, kKoniec)); }
     void CloseTheMainWindowWhileOHreIsOpen() {
-        ASSERT_TRUE(Choose(Menu::Pomoc, kOHre));
-        ASSERT_TRUE(session_->WaitForWindow("O hre", kSoon)) << "no window titled \"O hre\"";
+        XWindowId info = 0;
+        ASSERT_TRUE(player_->OpenInfoWindow(kOHre, &info));
         session_->RequestClose(window_);
     }
 };

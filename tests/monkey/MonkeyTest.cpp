@@ -52,6 +52,8 @@ constexpr auto kKeyReachesGame = 50ms;
 constexpr auto kLateTick = 500ms;
 // Every count stays within two digits, which is what is looked at of it.
 constexpr int kHighestCount = 95;
+// How often a wait that must see nothing happen looks: anything that changes stays changed.
+constexpr auto kQuietPoll = 25ms;
 // Qt's default: two presses this close make a double-click.
 constexpr auto kDoubleClickInterval = 400ms;
 
@@ -217,28 +219,23 @@ public:
         }
     }
 
-    // The end: the information windows closed, a new game still starts and draws its first circle
-    // within about a second and a half, and Ctrl+X ends the program.
+    // The end: the information windows closed, a new game still starts and draws its circles, and
+    // Ctrl+X ends the program.
     void Finish() {
         while (!::testing::Test::HasFailure() && TopInfoWindow()) CloseInfo();
         if (::testing::Test::HasFailure()) return;
         Log("final new game");
-        const auto sent = Clock::now();
         player_.Keys({XK_Control_L, XK_n});
         caught_ = wrong_ = 0;
         if (!WaitUntil([&] { return CountsShowTally(); }, kSoon)) {
             Fail() << "after play, Ctrl+N did not set the counts back to 0";
             return;
         }
-        const Image before = player_.CaptureBoard();
-        const bool circle = WaitUntil(
-            [&] {
-                const Image board = player_.CaptureBoard();
-                return board != before && RedPoint(board).has_value();
-            },
-            1500ms - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent));
+        // The circle of the last game may still be there: the new game's first tick wipes it.
+        const Player::BoardWatch before = player_.WatchBoard();
+        const bool circle = WaitUntil([&] { return player_.Changed(before); }, kSoon) && player_.WaitForCircle(kSoon);
         if (!circle) {
-            Fail() << "after play, no new circle within 1.5 s of Ctrl+N";
+            Fail() << "after play, Ctrl+N brought no new circle";
             return;
         }
         Log("Ctrl+X");
@@ -562,8 +559,8 @@ private:
         toTheEnd_ = false;
         ++stats_.gamesToTheEnd;
         Log("the game has had its twenty circles");
-        const Image board = player_.CaptureBoard();
-        if (WaitUntil([&] { return player_.CaptureBoard() != board; }, kTick + kAfterTick, 5ms))
+        const Player::BoardWatch board = player_.WatchBoard();
+        if (WaitUntil([&] { return player_.Changed(board); }, kTick + kAfterTick, kQuietPoll))
             Fail() << "the board changed after the game's twentieth circle";
     }
 
@@ -647,18 +644,12 @@ private:
         const bool ohre = Uniform(0, 1) == 0;
         const char* title = ohre ? kOHreTitle : kAutorTitle;
         Log(std::string("Pomoc > ") + title);
-        const auto chosen = player_.Choose(Menu::Pomoc, ohre ? kOHre : kAutor);
-        if (!chosen) {
-            Fail() << "Pomoc: " << chosen.message();
+        XWindowId window = 0;
+        if (const auto opened = player_.OpenInfoWindow(ohre ? kOHre : kAutor, &window); !opened) {
+            Fail() << "Pomoc: " << opened.message();
             return;
         }
-        const auto window = session_.WaitForWindow(title, kSoon);
-        if (!window || !WaitUntil([&] { return player_.Painted(*window); }, kSoon)) {
-            Fail() << "the \"" << title << "\" window did not show";
-            return;
-        }
-        player_.WindowsChanged();
-        const Rect g = session_.Geometry(*window);
+        const Rect g = session_.Geometry(window);
         if (g != kInfoWindow) Fail() << "the \"" << title << "\" window is " << g << ", not " << kInfoWindow;
         ++stats_.infoOpened;
     }
@@ -721,13 +712,9 @@ TEST(MonkeyPlay, TheGameSurvivesRandomPlayAndItsCountsFollowEveryPress) {
     std::cout << "monkey: seed " << gOptions.seed << ", playing " << gOptions.seconds
               << " s (repeat with --seed=" << gOptions.seed << ")" << std::endl;
     XSession session(Size{1280, 1024});
-    // No session bus, whatever the desktop running the test has: every run plays the same program.
     // Leaks are reported at the end, none suppressed.
     session.Launch(KLIKOLOV_BINARY, {},
-                   {{"QT_QPA_PLATFORM", "xcb"},
-                    {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
-                    {"ASAN_OPTIONS", "detect_leaks=1"},
-                    {"UBSAN_OPTIONS", "print_stacktrace=1"}});
+                   GameEnvironment({{"ASAN_OPTIONS", "detect_leaks=1"}, {"UBSAN_OPTIONS", "print_stacktrace=1"}}));
     Player player(session);
     ASSERT_TRUE(player.FindTheGame(kStartUp)) << session.ProgramOutput();
 

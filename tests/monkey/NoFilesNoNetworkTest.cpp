@@ -274,20 +274,17 @@ TEST_P(NoFilesNoNetwork, AGameLevelsAndInformationWindowsWriteNothingRunNothingA
     Player player(*session_);
     ASSERT_TRUE(player.FindTheGame(kStartUp)) << session_->ProgramOutput();
     player.Keys({XK_Control_L, XK_n});
-    std::optional<Point> circle;
-    ASSERT_TRUE(WaitUntil([&] { return (circle = RedPoint(player.CaptureBoard())).has_value(); }, kSoon))
-        << "no circle after Ctrl+N";
-    session_->Click(player.ToRoot(*circle), 1);
-    session_->Click(player.ToRoot({5, 5}), 3);
+    const auto circle = player.WaitForCircle(kSoon);
+    ASSERT_TRUE(circle) << "no circle after Ctrl+N";
+    player.Press(circle->Centre(), 1);
+    player.Press({5, 5}, 3);
     ASSERT_TRUE(player.Choose(Menu::Uroven, 2));
     ASSERT_TRUE(WaitUntil([&] { return session_->Geometry(player.Main()).width == 700; }, kSoon))
         << "the Expert level did not widen the window";
-    for (const auto& [item, title] : {std::pair{kOHre, kOHreTitle}, std::pair{kAutor, kAutorTitle}}) {
-        ASSERT_TRUE(player.Choose(Menu::Pomoc, item));
-        const auto window = session_->WaitForWindow(title, kSoon);
-        ASSERT_TRUE(window) << "no window titled " << title;
-        ASSERT_TRUE(WaitUntil([&] { return player.Painted(*window); }, kSoon)) << title << " never showed";
-        ASSERT_TRUE(player.CloseInfoWindow(*window)) << title;
+    for (const int item : {kOHre, kAutor}) {
+        XWindowId window = 0;
+        ASSERT_TRUE(player.OpenInfoWindow(item, &window));
+        ASSERT_TRUE(player.CloseInfoWindow(window));
     }
     player.Keys({XK_Control_L, XK_x});
     const auto exit = session_->WaitForExit(20000ms);

@@ -23,38 +23,20 @@ constexpr int kMenuFrame = 3;   // a drop-down's frame, left out when its lines 
 constexpr auto kMenuBarRest = 200ms;
 // How long after a change of windows keys wait, for the keyboard focus to settle.
 constexpr auto kFocusSettles = 200ms;
+// A circle stays on the board for a second unless caught: reading the whole board this often misses none.
+constexpr auto kBoardPoll = 10ms;
 
 }  // namespace
 
 
-std::optional<Rect> RedBounds(const Image& board) {
-    const std::vector<Rgb>& pixels = board.Pixels();
-    const auto first = std::find(pixels.begin(), pixels.end(), xsession::kRed);
-    if (first == pixels.end()) return std::nullopt;
-    const auto last = std::find(pixels.rbegin(), pixels.rend(), xsession::kRed);
-    const int width = board.Width();
-    const int top = static_cast<int>(first - pixels.begin()) / width;
-    const int bottom = static_cast<int>(pixels.rend() - last - 1) / width;
-    int left = width, right = -1;
-    for (int y = top; y <= bottom; ++y) {
-        const Rgb* row = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        for (int x = 0; x < width; ++x)
-            if (row[x] == xsession::kRed) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-    }
-    return Rect{left, top, right - left + 1, bottom - top + 1};
-}
+std::optional<Rect> RedBounds(const Image& board) { return board.Bounds(xsession::kRed); }
 
-std::optional<Point> RedPoint(const Image& board) {
-    const auto red = RedBounds(board);
-    if (!red) return std::nullopt;
-    if (board.Pixel(red->Centre()) == xsession::kRed) return red->Centre();
-    for (int y = red->y; y < red->y + red->height; ++y)
-        for (int x = red->x; x < red->x + red->width; ++x)
-            if (board.Pixel(x, y) == xsession::kRed) return Point{x, y};
-    return std::nullopt;
+std::vector<std::pair<std::string, std::string>> GameEnvironment(
+    const std::vector<std::pair<std::string, std::string>>& extra) {
+    std::vector<std::pair<std::string, std::string>> environment{{"QT_QPA_PLATFORM", "xcb"},
+                                                                 {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    return environment;
 }
 
 ::testing::AssertionResult Player::FindTheGame(Milliseconds timeout) {
@@ -83,6 +65,32 @@ Image Player::CaptureBoard(Rect part) {
 Image Player::CaptureCount(Count count) {
     const Point at = ToRoot({count == Count::Caught ? kCaughtCountLeft : kWrongCountLeft, CountRowTop()});
     return session_.Capture(Rect{at.x, at.y, kCountArea.width, kCountArea.height});
+}
+
+void Player::Press(Point onBoard, int button) { session_.Click(ToRoot(onBoard), button); }
+
+std::optional<Rect> Player::WaitForCircle(Milliseconds timeout) {
+    std::optional<Rect> red;
+    WaitUntil([&] { return (red = RedBounds(CaptureBoard())).has_value(); }, timeout, kBoardPoll);
+    return red;
+}
+
+Player::BoardWatch Player::WatchBoard() {
+    const Image board = CaptureBoard();
+    Rect area{0, 0, board_.width, board_.height};
+    if (const auto red = RedBounds(board)) {
+        // The red and the black rim around it.
+        const int left = std::max(0, red->x - 1), top = std::max(0, red->y - 1);
+        area = {left, top, std::min(board_.width, red->x + red->width + 1) - left,
+                std::min(board_.height, red->y + red->height + 1) - top};
+    }
+    return {area, board.Crop(area)};
+}
+
+bool Player::Changed(const BoardWatch& watch) { return CaptureBoard(watch.area) != watch.shown; }
+
+bool Player::WaitForWhite(Rect part, Milliseconds timeout) {
+    return WaitUntil([&] { return CaptureBoard(part).All(xsession::kWhite); }, timeout);
 }
 
 void Player::KeysTo(XWindowId window, const std::vector<XKeySym>& chord) {
@@ -139,6 +147,18 @@ std::optional<WindowInfo> Player::OpenMenu(Menu menu) {
     if (!WaitUntil([&] { return !session_.IsMapped(menu.id); }, kSoon))
         return ::testing::AssertionFailure() << "Escape did not close the menu";
     menuClosed_ = xsession::Clock::now();
+    WindowsChanged();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Player::OpenInfoWindow(int item, XWindowId* window) {
+    const char* title = item == kOHre ? kOHreTitle : kAutorTitle;
+    if (auto chosen = Choose(Menu::Pomoc, item); !chosen) return chosen;
+    const auto shown = session_.WaitForWindow(title, kSoon);
+    if (!shown) return ::testing::AssertionFailure() << "no window titled \"" << title << '"';
+    if (!WaitUntil([&] { return Painted(*shown); }, kSoon))
+        return ::testing::AssertionFailure() << "the \"" << title << "\" window never showed";
+    *window = *shown;
     WindowsChanged();
     return ::testing::AssertionSuccess();
 }

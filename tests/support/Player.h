@@ -46,15 +46,20 @@ inline constexpr int kMenuCount = 3;
 constexpr int ItemCount(Menu menu) { return menu == Menu::Pomoc ? 2 : 3; }
 inline constexpr int kNovaHra = 0;
 inline constexpr int kPrerusit = 1;
+inline constexpr int kKoniec = 2;
 inline constexpr int kOHre = 0;
 inline constexpr int kAutor = 1;
 
 enum class Count { Caught, Wrong };
 
+// The environment the game is started with on a test's X server: Qt on X, and no session bus whatever
+// the desktop running the tests has, so that every run plays the same program. `extra` adds or
+// replaces variables.
+std::vector<std::pair<std::string, std::string>> GameEnvironment(
+    const std::vector<std::pair<std::string, std::string>>& extra = {});
+
 using xsession::InkRuns;
 using xsession::IsInk;
-// A pure red pixel of the board near the middle of the red, if there is red.
-std::optional<Point> RedPoint(const Image& board);
 // The smallest rectangle holding all the red, if there is red.
 std::optional<Rect> RedBounds(const Image& board);
 
@@ -66,6 +71,8 @@ public:
     ::testing::AssertionResult FindTheGame(Milliseconds timeout);
 
     XWindowId Main() const { return main_; }
+    // Where the board's top-left corner is in the main window: under the menu bar.
+    Point BoardOrigin() const { return origin_; }
     Size Board() const { return board_; }
     void SetBoard(Size board) { board_ = board; }
     int CountRowTop() const { return board_.width + kCountRowGap; }
@@ -76,6 +83,23 @@ public:
     // The part of the board in this rectangle of board coordinates.
     Image CaptureBoard(Rect part);
     Image CaptureCount(Count count);
+    // Presses and releases the button at a board point.
+    void Press(Point onBoard, int button = 1);
+
+    // Waits for a circle on the board; its red, in board coordinates. The whole board is read, as a
+    // circle may come anywhere, but not more often than the circle could be missed.
+    std::optional<Rect> WaitForCircle(Milliseconds timeout);
+    // What of the board changes first when anything does, and what it shows now: a tick or a catch
+    // wipes the circle on the board, so with a circle there only its box is read; on a white board a
+    // circle may come anywhere.
+    struct BoardWatch {
+        Rect area;
+        Image shown;
+    };
+    BoardWatch WatchBoard();
+    bool Changed(const BoardWatch& watch);
+    // Waits until the part of the board (board coordinates) is all white.
+    bool WaitForWhite(Rect part, Milliseconds timeout);
 
     // Gives the main window the keyboard and sends the chord, e.g. {XK_Control_L, XK_n}.
     void Keys(const std::vector<XKeySym>& chord) { KeysTo(main_, chord); }
@@ -94,6 +118,8 @@ public:
     ::testing::AssertionResult Choose(Menu menu, int item);
     // Closes the open menu with Escape.
     ::testing::AssertionResult Escape(const WindowInfo& menu);
+    // Chooses the "Pomoc" item and waits for its window to show itself painted.
+    ::testing::AssertionResult OpenInfoWindow(int item, XWindowId* window);
     // Presses the OK button of an information window and waits for it to go.
     ::testing::AssertionResult CloseInfoWindow(XWindowId window);
 

@@ -4,10 +4,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -33,7 +37,6 @@ namespace xsession {
 namespace {
 
 constexpr Milliseconds kServerStartTimeout{10000};
-constexpr Milliseconds kProgramTermTimeout{2000};
 constexpr Milliseconds kServerTermTimeout{3000};
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("XSession: " + what); }
@@ -233,18 +236,10 @@ bool Image::All(Rgb colour) const {
 
 bool Image::Any(Rgb colour) const { return std::find(pixels_.begin(), pixels_.end(), colour) != pixels_.end(); }
 
-std::optional<Rect> Image::Bounds(Rgb colour) const {
-    int left = width_, top = height_, right = -1, bottom = -1;
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x)
-            if (Pixel(x, y) == colour) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    if (right < 0) return std::nullopt;
-    return Rect{left, top, right - left + 1, bottom - top + 1};
+std::optional<Rect> Image::Bounds(Rgb colour) const { return BoundsOf(pixels_.data(), {width_, height_}, colour); }
+
+std::optional<Rect> Image::BoundsOfAllBut(Rgb colour) const {
+    return BoundsOf(pixels_.data(), {width_, height_}, colour, false);
 }
 
 Image Image::Crop(Rect r) const {
@@ -283,6 +278,29 @@ std::string ExitStatus::Describe() const {
 
 // ------------------------------------------------------------------------------------------------------
 
+std::optional<Rect> BoundsOf(const Rgb* pixels, Size size, Rgb colour, bool matching) {
+    const auto width = static_cast<std::size_t>(size.width);
+    const auto rowHas = [&](int y) {
+        const Rgb* row = pixels + static_cast<std::size_t>(y) * width;
+        return std::any_of(row, row + width, [&](Rgb p) { return (p == colour) == matching; });
+    };
+    int top = 0;
+    while (top < size.height && !rowHas(top)) ++top;
+    if (top == size.height) return std::nullopt;
+    int bottom = size.height - 1;
+    while (!rowHas(bottom)) --bottom;
+    int left = size.width, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const Rgb* row = pixels + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < size.width; ++x)
+            if ((row[x] == colour) == matching) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    }
+    return Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
 bool IsInk(Rgb p) { return ((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80; }
 
 std::vector<std::pair<int, int>> InkRuns(const Image& image, bool alongX, int minGap) {
@@ -312,6 +330,135 @@ bool WaitUntil(const std::function<bool()>& predicate, Milliseconds timeout, Mil
 
 // ------------------------------------------------------------------------------------------------------
 
+Process::Process(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                 const std::vector<std::pair<std::string, std::string>>& environment,
+                 const std::filesystem::path& log)
+    : log_(log) {
+    std::vector<std::string> argv{program.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const Fd output = OpenLog(log_);
+    pid_ = Spawn(argv, EnvironmentWith(environment), output.Get());
+}
+
+Process::~Process() { Stop(); }
+
+std::optional<ExitStatus> Process::WaitForExit(Milliseconds timeout) {
+    if (!exit_) {
+        if (auto status = Reap(pid_, timeout)) exit_ = ExitStatus{*status};
+    }
+    return exit_;
+}
+
+std::optional<ExitStatus> Process::Stop(Milliseconds grace) {
+    if (!exit_) {
+        if (auto status = Terminate(pid_, grace)) exit_ = ExitStatus{*status};
+    }
+    return exit_;
+}
+
+std::string Process::Output() const {
+    std::ifstream in(log_);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// ------------------------------------------------------------------------------------------------------
+
+// A shared-memory segment attached by us and by the X server, detached by both when it goes.
+class ScreenReader::Segment {
+public:
+    // Throws when the segment cannot be made or the server cannot attach it.
+    Segment(::Display* display, std::size_t bytes) : display_(display) {
+        info_.shmid = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (info_.shmid < 0) FailErrno("shmget");
+        info_.shmaddr = static_cast<char*>(::shmat(info_.shmid, nullptr, 0));
+        info_.readOnly = False;
+        const bool mapped = reinterpret_cast<std::intptr_t>(info_.shmaddr) != -1;  // shmat fails with (void*)-1
+        const bool attached = mapped && XShmAttach(display_, &info_);
+        XSync(display_, False);
+        // Marked for removal at once: it goes with the last detach, even if this process is killed.
+        ::shmctl(info_.shmid, IPC_RMID, nullptr);
+        if (!attached) {
+            if (mapped) ::shmdt(info_.shmaddr);
+            Fail("the X server cannot attach shared memory");
+        }
+    }
+    ~Segment() {
+        XShmDetach(display_, &info_);
+        XSync(display_, False);
+        ::shmdt(info_.shmaddr);
+    }
+    Segment(const Segment&) = delete;
+    Segment& operator=(const Segment&) = delete;
+
+    XShmSegmentInfo* Info() { return &info_; }
+
+private:
+    ::Display* display_;
+    XShmSegmentInfo info_{};
+};
+
+ScreenReader::ScreenReader(_XDisplay* display, Size largest) : display_(display), largest_(largest) {
+    const std::size_t count = static_cast<std::size_t>(largest.width) * static_cast<std::size_t>(largest.height);
+    pixels_.resize(count);
+    if (!XShmQueryExtension(display_)) return;
+    try {
+        segment_ = std::make_unique<Segment>(display_, count * sizeof(std::uint32_t));
+    } catch (const std::exception&) {
+        segment_.reset();  // reads go through the connection instead
+    }
+}
+
+ScreenReader::~ScreenReader() = default;
+
+const Rgb* ScreenReader::Read(const Rect& box) {
+    if (box.width <= 0 || box.height <= 0 || box.x < 0 || box.y < 0 || box.x + box.width > largest_.width ||
+        box.y + box.height > largest_.height)
+        Fail("a read outside the screen");
+    const Window root = DefaultRootWindow(display_);
+    // The image only describes the pixels; they stay in the segment (or, without one, are Xlib's).
+    struct ImageDeleter {
+        bool shared;
+        void operator()(XImage* image) const {
+            if (shared) image->data = nullptr;
+            XDestroyImage(image);
+        }
+    };
+    std::unique_ptr<XImage, ImageDeleter> image(nullptr, ImageDeleter{SharedMemory()});
+    if (segment_) {
+        const int screen = DefaultScreen(display_);
+        image.reset(XShmCreateImage(display_, DefaultVisual(display_, screen),
+                                    static_cast<unsigned int>(DefaultDepth(display_, screen)), ZPixmap, nullptr,
+                                    segment_->Info(), static_cast<unsigned int>(box.width),
+                                    static_cast<unsigned int>(box.height)));
+        if (!image) Fail("XShmCreateImage failed");
+        image->data = segment_->Info()->shmaddr;
+        if (!XShmGetImage(display_, root, image.get(), box.x, box.y, AllPlanes)) Fail("cannot read the screen");
+    } else {
+        image.reset(XGetImage(display_, root, box.x, box.y, static_cast<unsigned int>(box.width),
+                              static_cast<unsigned int>(box.height), AllPlanes, ZPixmap));
+        if (!image) Fail("cannot read the screen");
+    }
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                        image->green_mask == 0x00FF00 && image->blue_mask == 0x0000FF;
+    for (int y = 0; y < box.height; ++y) {
+        Rgb* out = pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width);
+        if (direct) {
+            const auto* in = reinterpret_cast<const Rgb*>(image->data + static_cast<std::ptrdiff_t>(y) *
+                                                                            image->bytes_per_line);
+            for (int x = 0; x < box.width; ++x) out[x] = in[x] & 0xFFFFFF;
+        } else {
+            for (int x = 0; x < box.width; ++x) {
+                const unsigned long p = XGetPixel(image.get(), x, y);
+                out[x] = Channel(p, image->red_mask) << 16 | Channel(p, image->green_mask) << 8 |
+                         Channel(p, image->blue_mask);
+            }
+        }
+    }
+    return pixels_.data();
+}
+
+// ------------------------------------------------------------------------------------------------------
+
 XSession::XSession(Size screen) : screen_(screen) {
     try {
         StartServer();
@@ -324,7 +471,7 @@ XSession::XSession(Size screen) : screen_(screen) {
 }
 
 XSession::~XSession() {
-    EndProgram();
+    program_.reset();
     EndServer();
     std::error_code ignored;
     std::filesystem::remove_all(sessionDir_, ignored);
@@ -379,15 +526,11 @@ void XSession::StartServer() {
     if (!XTestQueryExtension(display_, &eventBase, &errorBase, &major, &minor))
         Fail("the X server has no XTEST extension");
     screen_ = {DisplayWidth(display_, DefaultScreen(display_)), DisplayHeight(display_, DefaultScreen(display_))};
-}
-
-void XSession::EndProgram() {
-    if (programPid_ > 0 && !programExit_) {
-        if (auto status = Terminate(programPid_, kProgramTermTimeout)) programExit_ = ExitStatus{*status};
-    }
+    reader_ = std::make_unique<ScreenReader>(display_, screen_);
 }
 
 void XSession::EndServer() {
+    reader_.reset();  // its shared memory goes before the connection
     if (display_) {
         XCloseDisplay(display_);
         display_ = nullptr;
@@ -404,29 +547,30 @@ XWindowId XSession::Root() const { return DefaultRootWindow(display_); }
 
 // --- The program --------------------------------------------------------------------------------------
 
-void XSession::Launch(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::pair<std::string, std::string>>& environment) {
-    if (programPid_ > 0) Fail("a session runs one program");
+std::vector<std::pair<std::string, std::string>> XSession::ProgramEnvironment(
+    const std::vector<std::pair<std::string, std::string>>& environment) const {
     std::vector<std::pair<std::string, std::string>> changes{{"DISPLAY", displayName_},
                                                              {"XDG_RUNTIME_DIR", runtimeDir_.string()}};
     changes.insert(changes.end(), environment.begin(), environment.end());
-    std::vector<std::string> argv{program.string()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    Fd log = OpenLog(sessionDir_ / "program.log");
-    programPid_ = Spawn(argv, EnvironmentWith(changes), log.Get());
+    return changes;
 }
 
-bool XSession::ProgramRunning() { return programPid_ > 0 && !WaitForExit(Milliseconds(0)); }
+void XSession::Launch(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::pair<std::string, std::string>>& environment) {
+    if (program_) Fail("a session runs one program");
+    program_ = std::make_unique<Process>(program, arguments, ProgramEnvironment(environment),
+                                         sessionDir_ / "program.log");
+}
+
+std::unique_ptr<Process> XSession::Start(const std::filesystem::path& program,
+                                         const std::vector<std::string>& arguments,
+                                         const std::vector<std::pair<std::string, std::string>>& environment,
+                                         const std::string& logName) {
+    return std::make_unique<Process>(program, arguments, ProgramEnvironment(environment), sessionDir_ / logName);
+}
 
 std::optional<ExitStatus> XSession::WaitForExit(Milliseconds timeout) {
-    if (programExit_ || programPid_ <= 0) return programExit_;
-    if (auto status = Reap(programPid_, timeout)) programExit_ = ExitStatus{*status};
-    return programExit_;
-}
-
-std::string XSession::ProgramOutput() const {
-    std::ifstream in(sessionDir_ / "program.log");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return program_ ? program_->WaitForExit(timeout) : std::nullopt;
 }
 
 // --- Windows ------------------------------------------------------------------------------------------
@@ -571,31 +715,9 @@ void XSession::Click(XWindowId window, Point p, int button) { Click(ToRoot(windo
 // --- Pixels -------------------------------------------------------------------------------------------
 
 Image XSession::Capture(Rect r) {
-    if (r.width <= 0 || r.height <= 0 || r.x < 0 || r.y < 0 || r.x + r.width > screen_.width ||
-        r.y + r.height > screen_.height)
-        Fail("a capture outside the screen");
-    XImage* image = XGetImage(display_, Root(), r.x, r.y, static_cast<unsigned int>(r.width),
-                              static_cast<unsigned int>(r.height), AllPlanes, ZPixmap);
-    if (!image) Fail("cannot read the screen");
-    std::vector<Rgb> pixels(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
-    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
-                        image->green_mask == 0x00FF00 && image->blue_mask == 0x0000FF;
-    for (int y = 0; y < r.height; ++y) {
-        Rgb* out = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width);
-        if (direct) {
-            std::memcpy(out, image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line,
-                        static_cast<std::size_t>(r.width) * sizeof(Rgb));
-            for (int x = 0; x < r.width; ++x) out[x] &= 0xFFFFFF;
-        } else {
-            for (int x = 0; x < r.width; ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
-                out[x] = Channel(p, image->red_mask) << 16 | Channel(p, image->green_mask) << 8 |
-                         Channel(p, image->blue_mask);
-            }
-        }
-    }
-    XDestroyImage(image);
-    return Image(r.width, r.height, std::move(pixels));
+    const Rgb* pixels = reader_->Read(r);
+    return Image(r.width, r.height,
+                 std::vector<Rgb>(pixels, pixels + static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height)));
 }
 
 Image XSession::Capture(XWindowId window, Rect r) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -72,6 +73,8 @@ public:
     bool Any(Rgb colour) const;
     // The smallest rectangle holding every pixel of the colour, if there is one.
     std::optional<Rect> Bounds(Rgb colour) const;
+    // The same for every pixel of any other colour: what is drawn on a background.
+    std::optional<Rect> BoundsOfAllBut(Rgb colour) const;
     Image Crop(Rect r) const;
     // Writes a binary PPM, for looking at what a failing test saw.
     bool WritePpm(const std::filesystem::path& file) const;
@@ -97,6 +100,58 @@ struct ExitStatus {
     std::string Describe() const;
 };
 
+// A program a test started, its standard input /dev/null and both outputs kept in a file. It is ended
+// (SIGTERM, then SIGKILL) when destroyed, if it still runs.
+class Process {
+public:
+    // Starts the program with the current environment, in which `environment` replaces or adds variables.
+    // Throws when it cannot be started.
+    Process(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+            const std::vector<std::pair<std::string, std::string>>& environment, const std::filesystem::path& log);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    bool Running() { return !WaitForExit(Milliseconds(0)); }
+    // How it ended, if it did within the timeout.
+    std::optional<ExitStatus> WaitForExit(Milliseconds timeout);
+    // Ends it if it still runs: SIGTERM, and SIGKILL if it is still there after `grace`. How it ended.
+    std::optional<ExitStatus> Stop(Milliseconds grace = Milliseconds(2000));
+    // What it wrote so far.
+    std::string Output() const;
+
+private:
+    pid_t pid_ = 0;
+    std::optional<ExitStatus> exit_;
+    std::filesystem::path log_;
+};
+
+// Reads rectangles of the screen into memory shared with the X server (MIT-SHM), or with plain XGetImage
+// where the server has no such extension. One read is one round trip: its pixels are what the server
+// showed at some moment between the call and its return, and nothing crosses the connection but the
+// request and the reply.
+class ScreenReader {
+public:
+    // For reads of up to `largest` (the screen, say).
+    ScreenReader(_XDisplay* display, Size largest);
+    ~ScreenReader();
+    ScreenReader(const ScreenReader&) = delete;
+    ScreenReader& operator=(const ScreenReader&) = delete;
+
+    // The pixels of the rectangle of the root window, box.width per row, valid until the next read. The
+    // rectangle must lie on the screen.
+    const Rgb* Read(const Rect& box);
+    bool SharedMemory() const { return segment_ != nullptr; }
+
+private:
+    class Segment;
+    _XDisplay* display_;
+    Size largest_;
+    std::unique_ptr<Segment> segment_;  // the memory shared with the server, if it shares any
+    std::vector<Rgb> pixels_;
+};
+
 // A top-level window as the server sees it, in root coordinates.
 struct WindowInfo {
     XWindowId id = 0;
@@ -106,6 +161,10 @@ struct WindowInfo {
     bool overrideRedirect = false;  // menus, tooltips and other popups
 };
 
+// The smallest rectangle holding every pixel of `pixels` (size.width a row) that has the colour, or with
+// `matching` false every pixel that has another, if there is one.
+std::optional<Rect> BoundsOf(const Rgb* pixels, Size size, Rgb colour, bool matching = true);
+
 // Dark, text-coloured pixels; window and menu backgrounds, highlights, frames and separators are lighter.
 bool IsInk(Rgb p);
 // Runs of columns (alongX) or rows that hold some ink, as [first, last]; gaps up to `minGap` wide belong
@@ -113,7 +172,7 @@ bool IsInk(Rgb p);
 std::vector<std::pair<int, int>> InkRuns(const Image& image, bool alongX, int minGap);
 
 // Polls the predicate until it holds or the timeout passes; true if it held.
-bool WaitUntil(const std::function<bool()>& predicate, Milliseconds timeout, Milliseconds poll = Milliseconds(1));
+bool WaitUntil(const std::function<bool()>& predicate, Milliseconds timeout, Milliseconds poll = Milliseconds(5));
 
 // Starts its own Xvfb on a free display number and ends it, and the program it started, when destroyed.
 // Everything runs in a private temporary folder, removed at the end. Throws std::runtime_error when the
@@ -137,12 +196,18 @@ public:
     // `environment` adds or replaces further variables. Only one program per session.
     void Launch(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
                 const std::vector<std::pair<std::string, std::string>>& environment = {});
-    pid_t ProgramPid() const { return programPid_; }
-    bool ProgramRunning();
+    pid_t ProgramPid() const { return program_ ? program_->Pid() : 0; }
+    bool ProgramRunning() { return program_ && program_->Running(); }
     // How the program ended, if it did within the timeout.
     std::optional<ExitStatus> WaitForExit(Milliseconds timeout);
     // What the program wrote to its standard output and error so far.
-    std::string ProgramOutput() const;
+    std::string ProgramOutput() const { return program_ ? program_->Output() : std::string(); }
+    // Starts one more program on this server, as Launch does, its output kept under `logName` in the
+    // session's folder; it is the caller's to end (it ends when destroyed). For running programs one
+    // after another, or beside the session's own.
+    std::unique_ptr<Process> Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                                   const std::vector<std::pair<std::string, std::string>>& environment,
+                                   const std::string& logName);
     // The folder the program got as XDG_RUNTIME_DIR.
     const std::filesystem::path& RuntimeDir() const { return runtimeDir_; }
 
@@ -177,6 +242,8 @@ public:
     // --- Pixels ---------------------------------------------------------------------------------------
     // What the screen shows in this rectangle of the root window; it must lie on the screen.
     Image Capture(Rect root);
+    // The reader behind Capture, for reading without a copy.
+    ScreenReader& Reader() { return *reader_; }
     // A rectangle given in the window's coordinates.
     Image Capture(XWindowId window, Rect r);
     Image CaptureScreen() { return Capture(Rect{0, 0, screen_.width, screen_.height}); }
@@ -187,18 +254,19 @@ public:
 
 private:
     void StartServer();
-    void EndProgram();
     void EndServer();
     void Sync();
+    std::vector<std::pair<std::string, std::string>> ProgramEnvironment(
+        const std::vector<std::pair<std::string, std::string>>& environment) const;
 
     Size screen_;
     std::filesystem::path sessionDir_;
     std::filesystem::path runtimeDir_;
     std::string displayName_;
     pid_t serverPid_ = 0;
-    pid_t programPid_ = 0;
-    std::optional<ExitStatus> programExit_;
+    std::unique_ptr<Process> program_;
     _XDisplay* display_ = nullptr;
+    std::unique_ptr<ScreenReader> reader_;
 };
 
 }  // namespace xsession
