@@ -291,7 +291,6 @@ INSTANTIATE_TEST_SUITE_P(Ways, EndTheGame,
                                                    &EndTheGame::CloseTheMainWindowWhileOHreIsOpen}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-
 // The game takes no command-line arguments, and Qt's own options do nothing either: started with
 // them, the game opens on the display from its environment and its window keeps its title, place,
 // size and look, pixel for pixel the same as without them.
@@ -300,9 +299,9 @@ TEST_F(KlikolovTest, ToolkitOptionsOnTheCommandLineChangeNothing) {
     other.Launch(KLIKOLOV_BINARY,
                  {"-qwindowtitle", "Hacked", "-reverse", "-qwindowgeometry", "400x200+600+300", "-platform",
                   "offscreen", "-display", ":999", "-style", "Windows", "-widgetcount"},
-                 {{"QT_QPA_PLATFORM", "xcb"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}});
-    const auto window = other.WaitForWindow(kTitle, kStartUp);
-    ASSERT_TRUE(window) << "no window titled " << kTitle << " appeared\n" << other.ProgramOutput();
+                 GameEnvironment());
+    const auto window = other.WaitForWindow(kMainTitle, kStartUp);
+    ASSERT_TRUE(window) << "no window titled " << kMainTitle << " appeared\n" << other.ProgramOutput();
     const Rect plain = session_->Geometry(window_);
     EXPECT_EQ(other.Geometry(*window), plain);
     const Rect whole{0, 0, plain.width, plain.height};
@@ -311,4 +310,5 @@ TEST_F(KlikolovTest, ToolkitOptionsOnTheCommandLineChangeNothing) {
     EXPECT_TRUE(WaitUntil([&] { return other.Capture(*window, whole) == expected; }, kStartUp, 20ms))
         << "the window looks different: " << other.Capture(*window, whole) << " instead of " << expected;
 }
+
 }  // namespace
