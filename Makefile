@@ -16,11 +16,12 @@ build: deps
 run: build
 	@./scripts/run.sh $(BUILD_DIR)/klikolov
 
-# Everything: the tests on the normal build, the core and window tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, 30 s of fuzzing the game's event sequences, then the core and its
-# tests built for Windows with MinGW-w64 and run under Wine.
+# Everything: the tests on the normal build and the analysers over its sources, the core and window
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, 30 s of fuzzing the game's event
+# sequences, then the core and its tests built for Windows with MinGW-w64 and run under Wine.
 test: build
 	@ctest --preset $(PRESET)
+	@./scripts/analyse.sh $(BUILD_DIR)
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
 	@ctest --preset asan
