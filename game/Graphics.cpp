@@ -23,7 +23,7 @@ void HLine(TBitmap& bitmap, int y, int x0, int x1, TColor color) {
     x1 = std::min(x1, bitmap.Width() - 1);
     if (x0 > x1) return;
     TColor* row = bitmap.Row(y);
-    std::fill(row + x0, row + x1 + 1, color);
+    std::fill(row + x0, row + x1 + 1, Stored(color));
 }
 
 // Half the width of the ellipse's row, in doubled coordinates measured from the box's centre:
@@ -45,7 +45,7 @@ void TBitmap::SetSize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width == width_ && height == height_) return;
-    std::vector<TColor> pixels(static_cast<std::size_t>(width) * height, clWhite);
+    std::vector<TColor> pixels(static_cast<std::size_t>(width) * height, Stored(clWhite));
     const int keepWidth = std::min(width, width_);
     for (int y = 0; y < std::min(height, height_); ++y)
         std::copy_n(Row(y), keepWidth, pixels.data() + static_cast<std::size_t>(y) * width);
@@ -66,7 +66,7 @@ void TBitmap::Assign(TBitmap&& source) {
 void TCanvas::FillRect(const TRect& rect) {
     const TRect area = Intersect(rect, bitmap_.Bounds());
     if (area.IsEmpty()) return;
-    const TColor color = Brush.Color;
+    const TColor color = Stored(Brush.Color);
     // Only rows that really change are written, and only their changed stretch is reported:
     // wiping a board that shows one circle repaints that circle's box on screen, not the board.
     // Rows already in the colour are recognised by comparing with a row of it, which the C
@@ -137,7 +137,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 
 TColor TCanvas::Pixels(int x, int y) const {
     if (!bitmap_.Bounds().Contains(x, y)) return clNone;
-    return bitmap_.Row(y)[x];
+    return bitmap_.Row(y)[x] & ~kOpaque;
 }
 
 }  // namespace klikolov

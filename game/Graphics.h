@@ -17,6 +17,13 @@ inline constexpr TColor clWhite = 0xFFFFFF;
 // What a pixel read outside the picture returns; no painted pixel ever has this value.
 inline constexpr TColor clNone = 0xFFFFFFFF;
 
+// How a colour lies in the picture's memory: its 0x00BBGGRR value with 0xFF in the fourth byte.
+// Shown as it is, the picture is then opaque on every screen, also on one whose windows have an
+// alpha channel. Only the stored pixels carry that byte: every colour read back (Pixels) and
+// every colour painted with (Brush, Pen) is the plain 24-bit value.
+inline constexpr TColor kOpaque = 0xFF000000;
+constexpr TColor Stored(TColor color) { return (color & 0x00FFFFFF) | kOpaque; }
+
 // Left <= x < Right, Top <= y < Bottom.
 struct TRect {
     int Left = 0;
@@ -90,7 +97,7 @@ public:
     TCanvas& Canvas() { return *canvas_; }
     const TCanvas& Canvas() const { return *canvas_; }
 
-    // Row-major pixels, Width() per row, for showing the picture.
+    // Row-major stored pixels (see Stored), Width() per row, for showing the picture.
     const TColor* Data() const { return pixels_.data(); }
     TColor* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
     const TColor* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }

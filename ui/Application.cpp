@@ -31,6 +31,9 @@ int& BeforeTheToolkit(int argc, char** argv) {
 TApplication::TApplication(int argc, char** argv) : QApplication(BeforeTheToolkit(argc, argv), programArgv) {
     // No title of our own: error boxes and the taskbar show the program file's name.
     setWindowIcon(ProgramIcon());
+    // The game's identity on the desktop: the Wayland app id and the X11 window class that
+    // docks and task switchers match with the installed desktop entry.
+    setDesktopFileName(QStringLiteral("io.github.klikolov.Klikolov"));
     // Menus and message boxes are windows of their own and inherit no font from the main
     // window: they get the game's font from here.
     setFont(klikolov::ui::ClassicFont());

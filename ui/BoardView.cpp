@@ -9,8 +9,9 @@
 #include <bit>
 #include <cmath>
 
-// A picture pixel 0x00BBGGRR lies in memory as the bytes R, G, B, 0 on a little-endian machine,
-// which Qt shows directly as RGBX8888: no copy, no conversion of our own.
+// A stored picture pixel 0xFFBBGGRR lies in memory as the bytes R, G, B, 0xFF on a little-endian
+// machine, which Qt shows directly as RGBX8888: no copy, no conversion of our own, and opaque also
+// where the window has an alpha channel (Wayland, a compositing X desktop).
 static_assert(std::endian::native == std::endian::little, "the board's pixels are shown as RGBX8888");
 
 BoardView::BoardView(QWidget* parent) : QWidget(parent) {

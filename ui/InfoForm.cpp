@@ -24,6 +24,9 @@ void InfoForm::Finish() {
 }
 
 void InfoForm::ShowInFront() {
+    // A window the player minimised comes back too: not every window manager restores a
+    // minimised window that is only raised and activated.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();

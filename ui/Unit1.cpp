@@ -14,6 +14,9 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
@@ -31,6 +34,11 @@ TForm1::TForm1(QWidget* parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // The window is exactly as large as its menu bar and client area; the player cannot resize it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The frame's top-left corner, title bar and all, belongs at 191, 0, as the information
+    // windows' frames are at theirs. Moved before it has a size, the window would ask the window
+    // manager to put its client area there instead (static gravity) and the title bar would end
+    // up above the screen; sized first, it asks for the frame's corner (north-west gravity).
+    adjustSize();
     move(191, 0);
     for (QAction* action : ui_->Spust->actions())
         if (action->isSeparator()) action->setObjectName(QStringLiteral("N1"));
@@ -71,11 +79,40 @@ QLabel* TForm1::Label(klikolov::CountLabel label) const {
 void TForm1::SetLabel2Caption(const std::string& text) {
     ui_->Label2->setText(FromUtf8(text));
     ui_->Label2->adjustSize();
+    PlaceCounts();
 }
 
 void TForm1::SetLabel4Caption(const std::string& text) {
     ui_->Label4->setText(FromUtf8(text));
     ui_->Label4->adjustSize();
+    PlaceCounts();
+}
+
+// Every count stays whole and readable. While a count fits at its designed place, the row is
+// exactly as designed. A count that would be cut by the window's right edge, or would run into
+// the text after it, moves left just far enough, and its caption with it where the two would
+// touch, keeping the designed gap between them. The caught count never needs to (twenty at
+// most); the wrong-click count does at three digits on the smallest board.
+void TForm1::PlaceCounts() {
+    struct Pair {
+        QLabel* caption;
+        int captionLeft;  // as designed
+        QLabel* count;
+        int countLeft;
+    };
+    const Pair pairs[] = {{ui_->Label1, kLabel1Left, ui_->Label2, kLabel2Left},
+                          {ui_->Label3, kLabel3Left, ui_->Label4, kLabel4Left}};
+    // From the right: each pair must end before the next pair's caption, the last before the
+    // window's edge.
+    int limit = ui_->centralwidget->minimumWidth();
+    for (auto pair = std::rbegin(pairs); pair != std::rend(pairs); ++pair) {
+        const int countLeft = std::min(pair->countLeft, limit - pair->count->width());
+        const int gap = pair->countLeft - (pair->captionLeft + pair->caption->width());
+        const int captionLeft = std::min(pair->captionLeft, countLeft - std::max(gap, kCountGap) - pair->caption->width());
+        pair->count->move(countLeft, pair->count->y());
+        pair->caption->move(captionLeft, pair->caption->y());
+        limit = captionLeft - kCountGap;
+    }
 }
 
 bool TForm1::Timer1Enabled() const { return timer1_->isActive(); }
@@ -108,7 +145,10 @@ int TForm1::OuterWidth() const { return ui_->centralwidget->minimumWidth() + kFr
 
 int TForm1::OuterHeight() const { return ui_->centralwidget->minimumHeight() + kFrameHeight; }
 
-void TForm1::SetOuterWidth(int width) { ui_->centralwidget->setFixedWidth(width - kFrameWidth); }
+void TForm1::SetOuterWidth(int width) {
+    ui_->centralwidget->setFixedWidth(width - kFrameWidth);
+    PlaceCounts();
+}
 
 void TForm1::SetOuterHeight(int height) { ui_->centralwidget->setFixedHeight(height - kFrameHeight); }
 

@@ -43,6 +43,13 @@ public:
 
     static constexpr int kFrameWidth = 8;
     static constexpr int kFrameHeight = 44;
+    // The count row as designed: where each text starts.
+    static constexpr int kLabel1Left = 1;
+    static constexpr int kLabel2Left = 97;
+    static constexpr int kLabel3Left = 168;
+    static constexpr int kLabel4Left = 288;
+    // The least room between a count and the text beside it, should the count have to move.
+    static constexpr int kCountGap = 6;
 
 public slots:
     // Those that run the rules stop every error right there and show it in an error box.
@@ -63,6 +70,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void PlaceCounts();
+
     std::unique_ptr<Ui::TForm1> ui_;
     QTimer* timer1_;
     std::unique_ptr<TickBeat> beat_;  // wakes the event loop on Timer1's beat

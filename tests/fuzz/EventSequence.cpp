@@ -71,7 +71,7 @@ const TBitmap& OneCircle() {
 // looking at each pixel: the checks scan the board after every tick.
 class WhiteRow {
 public:
-    explicit WhiteRow(int width) : white_(static_cast<std::size_t>(std::max(width, 0)), clWhite) {}
+    explicit WhiteRow(int width) : white_(static_cast<std::size_t>(std::max(width, 0)), Stored(clWhite)) {}
     bool Matches(const TColor* row) const {
         return white_.empty() || std::memcmp(row, white_.data(), white_.size() * sizeof(TColor)) == 0;
     }
@@ -374,7 +374,7 @@ void EventSequence::CheckOneCircleOnBoard() {
     for (int y = 0; y < height; ++y) {
         const TColor* row = picture.Row(y);
         if (white.Matches(row)) continue;
-        const auto isPainted = [](TColor c) { return c != clWhite; };
+        const auto isPainted = [](TColor c) { return c != Stored(clWhite); };
         const TColor* first = std::find_if(row, row + width, isPainted);
         const TColor* last = std::find_if(std::reverse_iterator(row + width), std::reverse_iterator(first), isPainted)
                                  .base();

@@ -34,6 +34,22 @@ TEST(Picture, ResizingKeepsWhatStaysInsideAndWhitensTheRest) {
         for (int x = 0; x < 6; ++x) EXPECT_EQ(bitmap.Canvas().Pixels(x, y), x < 4 ? clRed : clWhite);
 }
 
+// The picture is shown as it lies in memory, also on screens whose windows have an alpha channel:
+// every stored pixel carries an opaque fourth byte, while the colours read back are the plain ones.
+TEST(Picture, StoredPixelsAreOpaqueAndReadBackAsPlainColours) {
+    TBitmap bitmap(30, 30);
+    bitmap.Canvas().Brush.Color = clRed;
+    bitmap.Canvas().Ellipse(2, 2, 27, 27);
+    bitmap.SetSize(40, 32);
+    bitmap.Canvas().Brush.Color = clWhite;
+    bitmap.Canvas().FillRect({0, 0, 40, 2});
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x) ASSERT_EQ(bitmap.Row(y)[x] & kOpaque, kOpaque) << x << "," << y;
+    EXPECT_EQ(bitmap.Canvas().Pixels(14, 14), TColor{255});
+    EXPECT_EQ(bitmap.Canvas().Pixels(14, 2), TColor{0});
+    EXPECT_EQ(bitmap.Canvas().Pixels(35, 30), TColor{0xFFFFFF});
+}
+
 struct FillCase {
     const char* name;
     TRect rect;
