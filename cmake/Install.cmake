@@ -29,4 +29,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # that way.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+# Qt's Wayland platform, so that a Wayland desktop runs the game natively; without it the game runs
+# through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)

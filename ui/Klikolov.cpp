@@ -4,6 +4,23 @@
 #include "Unit2.h"
 #include "Unit3.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KLIKOLOV_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KLIKOLOV_LEAK_CHECK 1
+#endif
+#endif
+#ifndef KLIKOLOV_LEAK_CHECK
+#define KLIKOLOV_LEAK_CHECK 0
+#endif
+#if KLIKOLOV_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,16 +68,40 @@ void KeepTheToolkitFromWritingOrLaunching() {
 }  // namespace
 #endif
 
+namespace {
+
+// Ends the process once the game's windows are gone. The game keeps nothing, so nothing is lost by
+// leaving the toolkit's own teardown out, and that teardown can hang: Qt 6.4's Wayland platform at
+// times waits for ever on its event thread while it disconnects. The display server removes
+// whatever the program still had on it when the connection closes with the process.
+[[noreturn]] void Leave(int code) {
+    std::fflush(nullptr);
+#if KLIKOLOV_LEAK_CHECK
+    // A sanitizer build still finds what the game itself failed to free: its windows are destroyed
+    // by now, while everything the toolkit holds is still in reach.
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(code);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
 #ifdef Q_OS_UNIX
     KeepTheToolkitFromWritingOrLaunching();
 #endif
     TApplication application(argc, argv);
-    TForm1 form1;  // first created, so the main window; its creation sets up the board
-    TForm2 form2;
-    Form2 = &form2;
-    TForm3 form3;
-    Form3 = &form3;
-    form1.show();
-    return application.exec();
+    int code = 0;
+    {
+        TForm1 form1;  // first created, so the main window; its creation sets up the board
+        TForm2 form2;
+        Form2 = &form2;
+        TForm3 form3;
+        Form3 = &form3;
+        form1.show();
+        code = application.exec();
+        Form3 = nullptr;
+        Form2 = nullptr;
+    }
+    Leave(code);
 }

@@ -1,6 +1,8 @@
 // A private X server with one program on it: starting and ending both, real input, pixels read back.
 #include "XSession.h"
 
+#include "Process.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -30,8 +32,6 @@
 #include <system_error>
 #include <thread>
 
-extern char** environ;
-
 namespace xsession {
 
 namespace {
@@ -47,119 +47,6 @@ constexpr Milliseconds kServerTermTimeout{3000};
 
 // Windows come and go while the tree is walked; their errors are expected, not fatal.
 int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
-
-// A file descriptor closed when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { Reset(); }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
-    void Reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
-Fd OpenLog(const std::filesystem::path& file) {
-    Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (fd.Get() < 0) FailErrno("cannot create " + file.string());
-    return fd;
-}
-
-// Starts a program with standard input from /dev/null and both outputs into `output`. `inherit`, if
-// not -1, stays open in the child under its own number. Throws if the program cannot be executed.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int output,
-            int inherit = -1) {
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> env;
-    env.reserve(environment.size() + 1);
-    for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-    env.push_back(nullptr);
-
-    Fd devNull(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    if (devNull.Get() < 0) FailErrno("cannot open /dev/null");
-    // The child reports a failed exec through this pipe; a successful exec closes it silently.
-    int execPipe[2];
-    if (::pipe2(execPipe, O_CLOEXEC) != 0) FailErrno("pipe");
-    Fd execRead(execPipe[0]);
-    Fd execWrite(execPipe[1]);
-
-    const pid_t pid = ::fork();
-    if (pid < 0) FailErrno("fork");
-    if (pid == 0) {
-        // Only async-signal-safe calls from here on.
-        if (::dup2(devNull.Get(), STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
-            ::dup2(output, STDERR_FILENO) < 0 || (inherit >= 0 && ::fcntl(inherit, F_SETFD, 0) != 0)) {
-            const int error = errno;
-            (void)!::write(execWrite.Get(), &error, sizeof error);
-            ::_exit(127);
-        }
-        ::execvpe(args[0], args.data(), env.data());
-        const int error = errno;
-        (void)!::write(execWrite.Get(), &error, sizeof error);
-        ::_exit(127);
-    }
-    execWrite.Reset();
-    int error = 0;
-    ssize_t got;
-    do {
-        got = ::read(execRead.Get(), &error, sizeof error);
-    } while (got < 0 && errno == EINTR);
-    if (got == static_cast<ssize_t>(sizeof error)) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        errno = error;
-        FailErrno("cannot start " + argv.front());
-    }
-    return pid;
-}
-
-// The current environment with the given variables replaced or added.
-std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string, std::string>>& changes) {
-    std::vector<std::string> result;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry(*e);
-        const std::string name = entry.substr(0, entry.find('='));
-        const bool replaced =
-            std::any_of(changes.begin(), changes.end(), [&](const auto& change) { return change.first == name; });
-        if (!replaced) result.push_back(entry);
-    }
-    for (const auto& [name, value] : changes) result.push_back((name + '=').append(value));
-    return result;
-}
-
-// Waits for the child, polling; true and the status if it ended within the timeout.
-std::optional<int> Reap(pid_t pid, Milliseconds timeout) {
-    std::optional<int> result;
-    WaitUntil(
-        [&] {
-            int status = 0;
-            const pid_t r = ::waitpid(pid, &status, WNOHANG);
-            if (r == pid) result = status;
-            return r != 0;  // ended, or no such child any more
-        },
-        timeout);
-    return result;
-}
-
-// Ends a child of ours: SIGTERM, then SIGKILL if it does not go.
-std::optional<int> Terminate(pid_t pid, Milliseconds grace) {
-    ::kill(pid, SIGTERM);
-    if (auto status = Reap(pid, grace)) return status;
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    if (::waitpid(pid, &status, 0) == pid) return status;
-    return std::nullopt;
-}
 
 std::string TitleOf(::Display* display, Window window) {
     const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
@@ -337,7 +224,7 @@ Process::Process(const std::filesystem::path& program, const std::vector<std::st
     std::vector<std::string> argv{program.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const Fd output = OpenLog(log_);
-    pid_ = Spawn(argv, EnvironmentWith(environment), output.Get());
+    pid_ = Spawn(argv, EnvironmentWith(environment), SpawnOptions{.output = output.Get()});
 }
 
 Process::~Process() { Stop(); }
@@ -493,7 +380,7 @@ void XSession::StartServer() {
     const std::string screen = std::to_string(screen_.width) + "x" + std::to_string(screen_.height) + "x24";
     serverPid_ = Spawn({"Xvfb", "-displayfd", std::to_string(displayWrite.Get()), "-screen", "0", screen, "-noreset",
                         "-nolisten", "tcp"},
-                       EnvironmentWith({}), log.Get(), displayWrite.Get());
+                       EnvironmentWith({}), SpawnOptions{.output = log.Get(), .inherit = displayWrite.Get()});
     displayWrite.Reset();
 
     std::string number;

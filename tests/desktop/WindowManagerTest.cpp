@@ -1,0 +1,149 @@
+// The real game under real X window managers (openbox, xfwm4): where its frames stand on every level,
+// what the frame's buttons may do to it, a minimised information window chosen again, the window
+// class docks match with the desktop entry, and the end with information windows open.
+#include "Player.h"
+#include "WindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using klikolov::play::Menu;
+using klikolov::play::Player;
+using xsession::Point;
+using xsession::Rect;
+using xsession::Size;
+using xsession::WaitUntil;
+using xsession::WindowManager;
+using xsession::XSession;
+
+constexpr auto kSoon = 5000ms;
+constexpr auto kStartUp = 15000ms;
+constexpr Point kMainFrame{191, 0};
+constexpr Point kInfoFrame{275, 100};
+
+// The StartupWMClass of the installed desktop entry.
+std::string EntryWindowClass() {
+    std::ifstream entry(KLIKOLOV_DESKTOP_ENTRY);
+    const std::string key = "StartupWMClass=";
+    for (std::string line; std::getline(entry, line);)
+        if (line.starts_with(key)) return line.substr(key.size());
+    return {};
+}
+
+class WindowManagerTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        session_ = std::make_unique<XSession>(Size{1280, 1024});
+        manager_ = std::make_unique<WindowManager>(*session_, GetParam());
+        session_->Launch(KLIKOLOV_BINARY, {}, {{"QT_QPA_PLATFORM", "xcb"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}});
+        player_ = std::make_unique<Player>(*session_);
+        ASSERT_TRUE(player_->FindTheGame(kStartUp)) << session_->ProgramOutput();
+    }
+
+    void TearDown() override {
+        if (!session_ || !HasFailure()) return;
+        const std::string file = ::testing::TempDir() + "klikolov-" + GetParam() + "-" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ppm";
+        if (session_->CaptureScreen().WritePpm(file)) std::cerr << "the screen is saved as " << file << '\n';
+        std::cerr << "the game's output:\n" << session_->ProgramOutput() << '\n';
+    }
+
+    // Waits for the window's frame to stand at the place with the window's inside this wide.
+    ::testing::AssertionResult FrameSettles(XWindowId window, Point place, int width) {
+        std::optional<Rect> frame;
+        if (WaitUntil(
+                [&] {
+                    frame = manager_->Frame(window);
+                    return frame && frame->x == place.x && frame->y == place.y &&
+                           session_->Geometry(window).width == width;
+                },
+                kSoon, 10ms))
+            return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        failure << "inside " << session_->Geometry(window) << ", frame ";
+        if (frame) failure << *frame; else failure << "unknown";
+        return failure << ", wanted the frame at " << place << " and " << width << " wide inside";
+    }
+
+    XWindowId OpenInfoWindow(int item, const char* title) {
+        EXPECT_TRUE(player_->Choose(Menu::Pomoc, item));
+        player_->WindowsChanged();
+        const auto window = session_->WaitForWindow(title, kSoon);
+        EXPECT_TRUE(window) << "no window " << title;
+        return window.value_or(0);
+    }
+
+    std::unique_ptr<XSession> session_;
+    std::unique_ptr<WindowManager> manager_;
+    std::unique_ptr<Player> player_;
+};
+
+TEST_P(WindowManagerTest, FramesStandAtTheirDesignedPlacesOnEveryLevelAndTheMainWindowKeepsItsSize) {
+    const XWindowId main = player_->Main();
+    ASSERT_TRUE(FrameSettles(main, kMainFrame, 300));
+    const Rect frame = *manager_->Frame(main);
+    EXPECT_GT(session_->Geometry(main).y, frame.y) << "a title bar above the window's inside, on the screen";
+
+    struct Level {
+        int item;
+        int side;
+    };
+    for (const Level level : {Level{1, 500}, Level{2, 700}, Level{0, 300}}) {
+        SCOPED_TRACE(level.side);
+        ASSERT_TRUE(player_->Choose(Menu::Uroven, level.item));
+        EXPECT_TRUE(FrameSettles(main, kMainFrame, level.side));
+    }
+
+    // The frame's maximise and a resize through the window manager change nothing.
+    const Rect before = session_->Geometry(main);
+    manager_->RequestMaximise(main);
+    manager_->RequestSize(main, {900, 900});
+    std::this_thread::sleep_for(500ms);  // proving that nothing happens
+    EXPECT_EQ(session_->Geometry(main), before);
+
+    const XWindowId about = OpenInfoWindow(klikolov::play::kOHre, klikolov::play::kOHreTitle);
+    EXPECT_TRUE(FrameSettles(about, kInfoFrame, klikolov::play::kInfoWindow.width));
+}
+
+TEST_P(WindowManagerTest, AMinimisedInformationWindowChosenAgainComesBackInFrontAndActive) {
+    const XWindowId about = OpenInfoWindow(klikolov::play::kOHre, klikolov::play::kOHreTitle);
+    ASSERT_NE(about, 0u);
+    ASSERT_TRUE(player_->Painted(about) || WaitUntil([&] { return player_->Painted(about); }, kSoon));
+    manager_->Minimise(about);
+    ASSERT_TRUE(WaitUntil([&] { return manager_->IsMinimised(about); }, kSoon)) << "the window did not minimise";
+
+    ASSERT_TRUE(player_->Choose(Menu::Pomoc, klikolov::play::kOHre));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return !manager_->IsMinimised(about) && manager_->Active() == about && manager_->Topmost() == about;
+        },
+        kSoon, 10ms))
+        << "minimised " << manager_->IsMinimised(about) << ", active " << manager_->Active().value_or(0)
+        << ", topmost " << manager_->Topmost().value_or(0) << ", the window " << about;
+    EXPECT_TRUE(FrameSettles(about, kInfoFrame, klikolov::play::kInfoWindow.width));
+}
+
+TEST_P(WindowManagerTest, TheWindowClassIsTheDesktopEntrysAndClosingTheMainWindowEndsTheGame) {
+    const auto [instance, windowClass] = manager_->Class(player_->Main());
+    EXPECT_FALSE(windowClass.empty());
+    EXPECT_EQ(windowClass, EntryWindowClass()) << "docks match the window to its desktop entry by its class";
+
+    OpenInfoWindow(klikolov::play::kOHre, klikolov::play::kOHreTitle);
+    OpenInfoWindow(klikolov::play::kAutor, klikolov::play::kAutorTitle);
+    session_->RequestClose(player_->Main());
+    const auto status = session_->WaitForExit(kSoon);
+    ASSERT_TRUE(status) << "the game still runs after its main window was closed";
+    EXPECT_TRUE(status->Exited() && status->Code() == 0) << status->Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, WindowManagerTest, ::testing::Values("openbox", "xfwm4"));
+
+}  // namespace
