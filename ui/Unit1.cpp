@@ -90,9 +90,9 @@ void TForm1::SetLabel4Caption(const std::string& text) {
 
 // Every count stays whole and readable. While a count fits at its designed place, the row is
 // exactly as designed. A count that would be cut by the window's right edge, or would run into
-// the text after it, moves left just far enough, and its caption with it where the two would
-// touch, keeping the designed gap between them. The caught count never needs to (twenty at
-// most); the wrong-click count does at three digits on the smallest board.
+// the text after it, moves left just far enough, and its caption with it, so that the two keep
+// their designed distance and never touch. The caught count never needs to (twenty at most); the
+// wrong-click count does from three digits on the smallest board.
 void TForm1::PlaceCounts() {
     struct Pair {
         QLabel* caption;
@@ -106,9 +106,11 @@ void TForm1::PlaceCounts() {
     // window's edge.
     int limit = ui_->centralwidget->minimumWidth();
     for (auto pair = std::rbegin(pairs); pair != std::rend(pairs); ++pair) {
-        const int countLeft = std::min(pair->countLeft, limit - pair->count->width());
-        const int gap = pair->countLeft - (pair->captionLeft + pair->caption->width());
-        const int captionLeft = std::min(pair->captionLeft, countLeft - std::max(gap, kCountGap) - pair->caption->width());
+        // Whole means as wide as its digits advance the pen; the label's own box may be a pixel
+        // wider, blank, and the window may cut that.
+        const int advance = pair->count->fontMetrics().horizontalAdvance(pair->count->text());
+        const int countLeft = std::min(pair->countLeft, limit - advance);
+        const int captionLeft = pair->captionLeft - (pair->countLeft - countLeft);
         pair->count->move(countLeft, pair->count->y());
         pair->caption->move(captionLeft, pair->caption->y());
         limit = captionLeft - kCountGap;

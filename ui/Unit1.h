@@ -48,7 +48,7 @@ public:
     static constexpr int kLabel2Left = 97;
     static constexpr int kLabel3Left = 168;
     static constexpr int kLabel4Left = 288;
-    // The least room between a count and the text beside it, should the count have to move.
+    // The least room between a count and the caption after it, should the count have to move.
     static constexpr int kCountGap = 6;
 
 public slots:

@@ -1,0 +1,133 @@
+// What the main window looks like on any desktop: an opaque board also where windows have an alpha
+// channel, and a count row that never cuts a count short.
+#include "WindowTestSupport.h"
+
+#include <QFontMetrics>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace klikolov {
+namespace {
+
+using namespace testing;
+
+class DesktopLookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+
+    QLabel* L(CountLabel label) { return form.Label(label); }
+
+    TForm1 form;
+};
+
+// Drawn onto a surface with alpha (as on Wayland, or a compositing X desktop), every pixel of the
+// board covers what was there before: white, red and black, exactly the picture's colours.
+TEST_F(DesktopLookTest, TheBoardIsOpaqueOnASurfaceWithAlpha) {
+    form.NovhraClick();
+    form.Timer1Timer();
+    auto* board = form.findChild<QWidget*>(QStringLiteral("Plocha"));
+    ASSERT_NE(board, nullptr);
+    QImage surface(board->size(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb desktop = qRgb(0x20, 0x50, 0xA0);
+    surface.fill(desktop);
+    board->render(&surface);
+
+    const TBitmap& picture = *form.Hra().Plocha().Picture();
+    int red = 0;
+    int black = 0;
+    for (int y = 0; y < surface.height(); ++y)
+        for (int x = 0; x < surface.width(); ++x) {
+            const QRgb shown = surface.pixel(x, y);
+            ASSERT_EQ(qAlpha(shown), 255) << x << "," << y;
+            const TColor c = picture.Canvas().Pixels(x, y);
+            // 0x00BBGGRR in the picture, 0xRRGGBB on the screen.
+            const QRgb expected = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                                       static_cast<int>((c >> 16) & 0xFF));
+            ASSERT_EQ(shown, expected) << x << "," << y;
+            red += c == clRed;
+            black += c == clBlack;
+        }
+    EXPECT_GT(red, 300) << "a red disc is on the board";
+    EXPECT_GT(black, 50) << "with a black outline";
+}
+
+// While a count fits at its designed place the count row is exactly as designed.
+TEST_F(DesktopLookTest, SmallCountsStayAtTheirDesignedPlaces) {
+    for (int caught = 0; caught <= kCirclesPerGame; ++caught)
+        for (int wrong : {0, 1, 9, 10, 42, 99}) {
+            form.SetLabel2Caption(std::to_string(caught));
+            form.SetLabel4Caption(std::to_string(wrong));
+            ASSERT_EQ(L(CountLabel::Label1)->pos(), QPoint(1, 304));
+            ASSERT_EQ(L(CountLabel::Label2)->pos(), QPoint(97, 304)) << caught;
+            ASSERT_EQ(L(CountLabel::Label3)->pos(), QPoint(168, 304));
+            ASSERT_EQ(L(CountLabel::Label4)->pos(), QPoint(288, 304)) << wrong;
+        }
+}
+
+struct CountCase {
+    const char* level;  // the level's slot, or none for the board at start
+    int side;
+    std::int32_t wrong;
+};
+
+class CountRowTest : public DesktopLookTest, public ::testing::WithParamInterface<CountCase> {};
+
+// A count that would be cut moves left just far enough to stay whole inside the window, its caption
+// with it; no text ever covers another.
+TEST_P(CountRowTest, AWrongClickCountStaysWholeAndClearOfTheOtherTexts) {
+    const CountCase& c = GetParam();
+    if (c.level) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(&form, c.level));
+    }
+    form.SetLabel2Caption(std::to_string(kCirclesPerGame));
+    form.SetLabel4Caption(std::to_string(c.wrong));
+    QLabel* caught = L(CountLabel::Label2);
+    QLabel* caption = L(CountLabel::Label3);
+    QLabel* count = L(CountLabel::Label4);
+
+    EXPECT_EQ(count->text(), QString::number(c.wrong));
+    EXPECT_GE(count->width(), count->sizeHint().width()) << "the label is cut short";
+    // How far the digits reach from the label's left.
+    const int digits = count->fontMetrics().horizontalAdvance(count->text());
+    EXPECT_EQ(count->x(), std::min(288, c.side - digits)) << "left just far enough, and only when needed";
+    EXPECT_LE(count->x() + digits, c.side) << "every digit inside the window";
+    EXPECT_LT(caption->geometry().right(), count->x()) << "the caption stays clear of its count";
+    EXPECT_EQ(caption->x(), 168 - (288 - count->x())) << "the caption keeps its distance from its count";
+    EXPECT_LT(caught->geometry().right(), caption->x()) << "the caption stays clear of the caught count";
+    EXPECT_GE(caption->x(), 0);
+    EXPECT_EQ(caught->pos(), QPoint(97, count->y()));
+    EXPECT_EQ(L(CountLabel::Label1)->pos(), QPoint(1, count->y()));
+}
+
+constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, CountRowTest,
+    ::testing::Values(CountCase{nullptr, 300, 99}, CountCase{nullptr, 300, 100}, CountCase{nullptr, 300, 1000},
+                      CountCase{nullptr, 300, kLargest}, CountCase{"PokrocilyClick", 500, kLargest},
+                      CountCase{"ExpertClick", 700, kLargest}),
+    [](const ::testing::TestParamInfo<CountCase>& value) {
+        return std::to_string(value.param.side) + "_" + std::to_string(value.param.wrong);
+    });
+
+// Back on the small board after a larger one, a long count moves in again.
+TEST_F(DesktopLookTest, ALongCountMovesInAgainWhenTheBoardShrinks) {
+    form.SetLabel4Caption(std::to_string(kLargest));
+    form.ExpertClick();
+    EXPECT_EQ(L(CountLabel::Label4)->x(), 288);
+    form.ZaciatocnikClick();
+    QLabel* count = L(CountLabel::Label4);
+    EXPECT_EQ(count->x() + count->fontMetrics().horizontalAdvance(count->text()), 300);
+}
+
+}  // namespace
+}  // namespace klikolov
