@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,9 +62,12 @@ protected:
         const auto view = session_->WaitForView(kMainTitle, kStartUp);
         if (!view) return ::testing::AssertionFailure() << "no window titled " << kMainTitle << " appeared";
         main_ = *view;
+        // Painted, and where the compositor put it: the same place twice in a row.
+        Rect seen{};
         const bool painted = WaitUntil(
             [&] {
                 if (const auto now = session_->FindView(kMainTitle)) main_ = *now;
+                if (std::exchange(seen, main_.content) != main_.content) return false;
                 const Image window = session_->Capture(main_.content);
                 for (int y = 1; y + kStartBoard.height <= window.Height(); ++y)
                     if (window.Crop({0, y, window.Width(), 1}).All(xsession::kWhite) &&
@@ -91,14 +95,24 @@ protected:
 
     // Presses the menu's title on the menu bar, then chooses its last item with the keyboard.
     ::testing::AssertionResult ChooseLastItem(int menu) {
-        const Image bar = session_->Capture({main_.content.x, main_.content.y, main_.content.width, boardTop_});
-        const auto titles = xsession::InkRuns(bar, true, 6);
-        if (titles.size() != 3) return ::testing::AssertionFailure() << "the menu bar shows " << titles.size() << " titles";
+        // The compositor may still be placing a new window: its place and its menu bar are read until
+        // they agree.
+        std::vector<std::pair<int, int>> titles;
+        if (!WaitUntil(
+                [&] {
+                    if (const auto now = session_->FindView(kMainTitle)) main_ = *now;
+                    titles = xsession::InkRuns(
+                        session_->Capture({main_.content.x, main_.content.y, main_.content.width, boardTop_}), true, 6);
+                    return titles.size() == 3;
+                },
+                kSoon, 20ms))
+            return ::testing::AssertionFailure() << "the menu bar shows " << titles.size() << " titles";
         const auto& title = titles[static_cast<std::size_t>(menu)];
-        const Image before = session_->Capture(main_.content);
         session_->Click({main_.content.x + (title.first + title.second) / 2, main_.content.y + boardTop_ / 2});
-        // The menu has dropped down once the board under it changed.
-        if (!WaitUntil([&] { return session_->Capture(main_.content) != before; }, kSoon, 10ms))
+        // The menu has dropped down once the white board under its title is covered by its items.
+        const Point under = OnBoard({title.first, 0});
+        if (!WaitUntil([&] { return !session_->Capture({under.x, under.y, 100, 40}).All(xsession::kWhite); }, kSoon,
+                       10ms))
             return ::testing::AssertionFailure() << "the menu did not drop down";
         session_->KeyChord({KEY_UP});
         session_->KeyChord({KEY_ENTER});
@@ -122,12 +136,28 @@ TEST_F(WaylandGameTest, AnOpaqueBoardOverTheDesktopPlayedWithRealPressesAndKeys)
     const Image wrongZero = CaptureCount(kWrongCountLeft);
     EXPECT_EQ(caughtZero, wrongZero) << "both counts start at 0";
 
-    // A circle: exactly red inside, black around, on white; nothing of the desktop shows through.
     session_->KeyChord({KEY_LEFTCTRL, KEY_N});
-    std::optional<Rect> red;
-    ASSERT_TRUE(WaitUntil([&] { return (red = klikolov::play::RedBounds(CaptureBoard())).has_value(); }, 3000ms, 10ms))
+    ASSERT_TRUE(WaitUntil([&] { return klikolov::play::RedBounds(CaptureBoard()).has_value(); }, 3000ms, 10ms))
         << "no circle after Ctrl+N";
+
+    // Ctrl+P: the end-of-game box blocks presses until it is answered; the circle stays.
+    session_->KeyChord({KEY_LEFTCTRL, KEY_P});
+    ASSERT_TRUE(session_->WaitForView(kEndBoxTitle, kSoon)) << "no end-of-game box";
+    PressOnBoard({20, 280});
+    std::this_thread::sleep_for(300ms);  // proving that nothing happens
+    EXPECT_EQ(CaptureCount(kWrongCountLeft), wrongZero) << "a press counted while the box was open";
+    EXPECT_EQ(CaptureCount(kCaughtCountLeft), caughtZero) << "a press counted while the box was open";
+    // sway raised the pressed main window over the box (no Wayland compositor knows of modality);
+    // the player brings the box back to the front and answers it.
+    session_->Command(std::string("[title=\"") + kEndBoxTitle + "\"] focus");
+    ASSERT_TRUE(WaitUntil([&] { return session_->FindView(kEndBoxTitle).value_or(View{}).focused; }, kSoon, 20ms));
+    session_->KeyChord({KEY_ENTER});
+    ASSERT_TRUE(WaitUntil([&] { return !session_->FindView(kEndBoxTitle); }, kSoon, 20ms)) << "the box stayed";
+
+    // The circle: exactly red inside, black around, on white; nothing of the desktop shows through.
     const Image board = CaptureBoard();
+    const auto red = klikolov::play::RedBounds(board);
+    ASSERT_TRUE(red) << "the circle is gone";
     EXPECT_FALSE(board.Any(kDesktop)) << "the desktop shows through the board";
     for (Rgb pixel : board.Pixels())
         ASSERT_TRUE(pixel == xsession::kWhite || pixel == xsession::kRed || pixel == xsession::kBlack)
@@ -137,6 +167,7 @@ TEST_F(WaylandGameTest, AnOpaqueBoardOverTheDesktopPlayedWithRealPressesAndKeys)
     EXPECT_EQ(board.Pixel(centre.x, red->y - 1), xsession::kBlack) << "the disc has a black outline";
     EXPECT_EQ(board.Pixel(centre.x, red->y + red->height), xsession::kBlack);
 
+    // A press on it is a catch and wipes it; a press on white is a wrong click.
     PressOnBoard(*klikolov::play::RedPoint(board));
     EXPECT_TRUE(WaitUntil([&] { return CaptureBoard().All(xsession::kWhite); }, kSoon, 10ms))
         << "the caught circle stayed";
@@ -144,27 +175,9 @@ TEST_F(WaylandGameTest, AnOpaqueBoardOverTheDesktopPlayedWithRealPressesAndKeys)
         << "the catch was not counted";
     const Image one = CaptureCount(kCaughtCountLeft);
     EXPECT_EQ(CaptureCount(kWrongCountLeft), wrongZero);
-    // A wrong click (the board is white until the next tick; a point far from where it was).
     PressOnBoard({centre.x < 150 ? 250 : 40, 20});
     EXPECT_TRUE(WaitUntil([&] { return CaptureCount(kWrongCountLeft) == one; }, kSoon, 10ms))
         << "a press on white is no wrong click";
-
-    // Ctrl+P: the end-of-game box blocks presses until it is answered.
-    session_->KeyChord({KEY_LEFTCTRL, KEY_P});
-    ASSERT_TRUE(session_->WaitForView(kEndBoxTitle, kSoon)) << "no end-of-game box";
-    const Image wrongOne = CaptureCount(kWrongCountLeft);
-    PressOnBoard({20, 280});
-    std::this_thread::sleep_for(300ms);  // proving that nothing happens
-    EXPECT_EQ(CaptureCount(kWrongCountLeft), wrongOne) << "a press counted while the box was open";
-    // sway raised the pressed main window over the box (no Wayland compositor knows of modality);
-    // the player brings the box back to the front and answers it.
-    session_->Command(std::string("[title=\"") + kEndBoxTitle + "\"] focus");
-    ASSERT_TRUE(WaitUntil([&] { return session_->FindView(kEndBoxTitle).value_or(View{}).focused; }, kSoon, 20ms));
-    session_->KeyChord({KEY_ENTER});
-    ASSERT_TRUE(WaitUntil([&] { return !session_->FindView(kEndBoxTitle); }, kSoon, 20ms)) << "the box stayed";
-    PressOnBoard({20, 280});
-    EXPECT_TRUE(WaitUntil([&] { return CaptureCount(kWrongCountLeft) != wrongOne; }, kSoon, 10ms))
-        << "presses are not counted after the box was answered";
 }
 
 TEST_F(WaylandGameTest, ExpertGivesA700By700BoardAndTheWindowNamesItsDesktopEntry) {
@@ -216,7 +229,9 @@ TEST_F(WaylandGameTest, EveryWayOfEndingEndsTheProcessEveryTime) {
         const auto status = session_->WaitForExit(10000ms);
         if (!status) {
             ++hung;
-            ADD_FAILURE() << "run " << run << ": the game still runs 10 s after it was asked to end";
+            ADD_FAILURE() << "run " << run << ": the game still runs 10 s after it was asked to end, its window "
+                          << (session_->FindView(kMainTitle) ? "still there" : "gone");
+            session_->CaptureScreen().WritePpm(::testing::TempDir() + "klikolov-hung-" + std::to_string(run) + ".ppm");
             session_->EndProgram();
             continue;
         }
