@@ -18,6 +18,11 @@ packages=(
     clang-tidy-14 clazy jq
     # whole-program tests: a virtual X server, real input and screenshots
     xvfb xauth xdotool x11-utils imagemagick libx11-dev libxtst-dev libxext-dev
+    # ... under real X window managers (xfwm4 keeps its settings behind a private session bus)
+    openbox xfwm4 xfconf dbus-daemon
+    # ... and on Wayland: Qt's Wayland platform, a headless compositor with a plain background, its
+    # screenshots, and the tests' own virtual pointer and keyboard
+    qt6-wayland sway swaybg grim libwayland-dev libwayland-bin libxkbcommon-dev xkb-data
     # whole-program test of what the game touches: files, programs, sockets
     strace
     # the Debian package and the desktop files' checks

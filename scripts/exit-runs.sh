@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Ends the game RUNS times under a headless sway (Ctrl+X, "Koniec" and the close box in turn) and
+# prints how many runs hung and how long ending took. Needs a built tree: `make build` first.
+set -euo pipefail
+runs="${1:-50}"
+build="${BUILD_DIR:-build}"
+KLIKOLOV_EXIT_RUNS="$runs" "$build/tests/desktop/wayland_tests" --gtest_filter='*EveryWayOfEnding*'
