@@ -168,7 +168,7 @@ TEST_F(WaylandGameTest, AnOpaqueBoardOverTheDesktopPlayedWithRealPressesAndKeys)
     EXPECT_EQ(board.Pixel(centre.x, red->y + red->height), xsession::kBlack);
 
     // A press on it is a catch and wipes it; a press on white is a wrong click.
-    PressOnBoard(*klikolov::play::RedPoint(board));
+    PressOnBoard(centre);
     EXPECT_TRUE(WaitUntil([&] { return CaptureBoard().All(xsession::kWhite); }, kSoon, 10ms))
         << "the caught circle stayed";
     ASSERT_TRUE(WaitUntil([&] { return CaptureCount(kCaughtCountLeft) != caughtZero; }, kSoon, 10ms))
