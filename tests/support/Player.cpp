@@ -31,6 +31,16 @@ constexpr auto kBoardPoll = 10ms;
 
 std::optional<Rect> RedBounds(const Image& board) { return board.Bounds(xsession::kRed); }
 
+std::optional<Point> RedPoint(const Image& board) {
+    const auto red = RedBounds(board);
+    if (!red) return std::nullopt;
+    if (board.Pixel(red->Centre()) == xsession::kRed) return red->Centre();
+    for (int y = red->y; y < red->y + red->height; ++y)
+        for (int x = red->x; x < red->x + red->width; ++x)
+            if (board.Pixel(x, y) == xsession::kRed) return Point{x, y};
+    return std::nullopt;
+}
+
 std::vector<std::pair<std::string, std::string>> GameEnvironment(
     const std::vector<std::pair<std::string, std::string>>& extra) {
     std::vector<std::pair<std::string, std::string>> environment{{"QT_QPA_PLATFORM", "xcb"},

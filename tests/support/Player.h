@@ -60,6 +60,8 @@ std::vector<std::pair<std::string, std::string>> GameEnvironment(
 
 using xsession::InkRuns;
 using xsession::IsInk;
+// A pure red pixel of the board near the middle of the red, if there is red.
+std::optional<Point> RedPoint(const Image& board);
 // The smallest rectangle holding all the red, if there is red.
 std::optional<Rect> RedBounds(const Image& board);
 
