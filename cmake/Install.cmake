@@ -1,9 +1,33 @@
 # Where a make install or the Debian package puts the game, and how the package is made.
 include(GNUInstallDirs)
 
-install(TARGETS klikolov RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/resources/io.github.klikolov.Klikolov.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Debian keeps games apart from other programs; relative to the install prefix.
+set(KLIKOLOV_INSTALL_GAMESDIR games CACHE STRING "Where the program is installed (relative to the prefix)")
+
+install(TARGETS klikolov RUNTIME DESTINATION ${KLIKOLOV_INSTALL_GAMESDIR})
+# A stripped program (the package's) also loses the compiler's notes, which nothing reads.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KLIKOLOV_INSTALL_GAMESDIR}/$<TARGET_FILE_NAME:klikolov>\"
+            COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+
+# The desktop entry starts the program where it was installed, whichever prefix that was: its
+# Exec line is written when installing, when the prefix is known.
+set(entry_name io.github.klikolov.Klikolov.desktop)
+install(CODE "
+    set(program \"${KLIKOLOV_INSTALL_GAMESDIR}/$<TARGET_FILE_NAME:klikolov>\")
+    if(NOT IS_ABSOLUTE \"\${program}\")
+        set(program \"\${CMAKE_INSTALL_PREFIX}/\${program}\")
+    endif()
+    file(READ \"${PROJECT_SOURCE_DIR}/resources/${entry_name}\" entry)
+    string(REGEX REPLACE \"\nExec=klikolov\" \"\nExec=\${program}\" entry \"\${entry}\")
+    set(applications \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
+    message(STATUS \"Installing: \${applications}/${entry_name}\")
+    file(MAKE_DIRECTORY \"\${applications}\")
+    file(WRITE \"\${applications}/${entry_name}\" \"\${entry}\")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${applications}/${entry_name}\")")
 install(FILES ${PROJECT_SOURCE_DIR}/resources/io.github.klikolov.Klikolov.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 32 48 256)
@@ -14,11 +38,33 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/klikolov.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+# The manual page and the changelog, compressed as Debian ships them; the licence as Debian's
+# machine-readable copyright file; and the reasons for what lintian may say about the package.
+set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+set(compressed)
+foreach(file klikolov.6 changelog)
+    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/install/${file}.gz
+        COMMAND gzip -9 --no-name --stdout ${packaging}/${file} > ${PROJECT_BINARY_DIR}/install/${file}.gz
+        DEPENDS ${packaging}/${file}
+        COMMENT "Compressing ${file}")
+    list(APPEND compressed ${PROJECT_BINARY_DIR}/install/${file}.gz)
+endforeach()
+add_custom_target(klikolov_docs ALL DEPENDS ${compressed})
+install(FILES ${PROJECT_BINARY_DIR}/install/klikolov.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+set(KLIKOLOV_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/klikolov)
+install(FILES ${PROJECT_BINARY_DIR}/install/changelog.gz ${packaging}/copyright DESTINATION ${KLIKOLOV_INSTALL_DOCDIR})
+install(FILES ${packaging}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME klikolov)
+
 set(CPACK_PACKAGE_NAME klikolov)
 set(CPACK_PACKAGE_VENDOR "Tím Klikolov")
 set(CPACK_PACKAGE_CONTACT "${KLIKOLOV_CONTACT}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Reflexná hra: chyťte červený kruh, kým neuskočí")
-set(CPACK_PACKAGE_DESCRIPTION "A red circle jumps to a random spot on a white board once a second, twenty times a game; catch it with a press on its red area. Slovak user interface.")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reflex game: catch the red circle before it jumps")
+set(CPACK_PACKAGE_DESCRIPTION [[
+A red circle jumps to a random spot on a white board once a second,
+twenty times a game. Press on its red area before it jumps again to
+catch it; any other press on the board counts as a wrong click. Three
+levels set the board to 300, 500 or 700 pixels square, and with it how
+far the circle jumps. The game has a Slovak user interface.]])
 set(CPACK_PACKAGE_INSTALL_DIRECTORY klikolov)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

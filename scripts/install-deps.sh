@@ -23,10 +23,11 @@ packages=(
     # ... and on Wayland: Qt's Wayland platform, a headless compositor with a plain background, its
     # screenshots, and the tests' own virtual pointer and keyboard
     qt6-wayland sway swaybg grim libwayland-dev libwayland-bin libxkbcommon-dev xkb-data
-    # whole-program test of what the game touches: files, programs, sockets
+    # whole-program test of what the game touches: files, programs, sockets (its session bus: above)
     strace
-    # the Debian package and the desktop files' checks
-    dpkg-dev file desktop-file-utils appstream
+    # the Debian package and the desktop files' checks: hardening flags, lintian, hardening-check
+    # (in devscripts), the manual page's rendering, AppStream validation and composition
+    dpkg-dev file desktop-file-utils appstream appstream-compose lintian devscripts man-db
     # Windows: MinGW-w64 cross compilers (C for Qt's bundled libraries, C++, windres), GoogleTest's
     # sources to build for Windows, Qt's host tools and dpkg-source for building Qt for Windows from
     # Debian's source package, Wine to run what is built, zip for the player's download

@@ -36,10 +36,15 @@ dpkg-deb -I "$deb" | grep -E '^ Depends:'
 
 installed=yes
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" >/dev/null
-test -x /usr/bin/klikolov
+test -x /usr/games/klikolov
+grep -qx "Exec=/usr/games/klikolov" /usr/share/applications/io.github.klikolov.Klikolov.desktop
+desktop-file-validate /usr/share/applications/io.github.klikolov.Klikolov.desktop
 test -f /usr/share/applications/io.github.klikolov.Klikolov.desktop
 test -f /usr/share/icons/hicolor/32x32/apps/klikolov.png
 test -f /usr/share/metainfo/io.github.klikolov.Klikolov.metainfo.xml
+test -f /usr/share/man/man6/klikolov.6.gz
+test -f /usr/share/doc/klikolov/copyright
+test -f /usr/share/doc/klikolov/changelog.gz
 echo "package_test: installed"
 
 exec {fd}<> <(:)
@@ -47,7 +52,7 @@ Xvfb -displayfd "$fd" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>
 xvfb=$!
 read -r -t 10 display <&"$fd"
 mkdir -m 700 "$work/runtime"
-DISPLAY=":$display" XDG_RUNTIME_DIR="$work/runtime" /usr/bin/klikolov &
+DISPLAY=":$display" XDG_RUNTIME_DIR="$work/runtime" /usr/games/klikolov &
 game=$!
 window=$(DISPLAY=":$display" timeout 15 xdotool search --sync --name '^Klikolov!$' | head -n 1)
 [ -n "$window" ]
@@ -59,5 +64,5 @@ wait "$game" 2>/dev/null || true
 game=""
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -q klikolov >/dev/null
 installed=""
-test ! -e /usr/bin/klikolov
+test ! -e /usr/games/klikolov
 echo "package_test: removed again"

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the Debian package and judges it as Debian would: lintian, pedantic, finds no error, no
+# warning and no informational tag that the package does not explain in its overrides; and
+# hardening-check finds every hardening feature in the packaged program.
+# Usage: lintian_test.sh BUILD_DIR
+set -euo pipefail
+build_dir=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work" >/dev/null
+deb=$(ls "$work"/klikolov_*.deb)
+echo "lintian_test: built $(basename "$deb")"
+
+# Pedantic tags (P:) are shown for the record; errors, warnings and info tags fail the test.
+lintian --allow-root --pedantic --display-info --no-tag-display-limit "$deb" > "$work/lintian.txt" 2>&1 || true
+cat "$work/lintian.txt"
+if grep -qE '^[EWI]: ' "$work/lintian.txt"; then
+    echo "lintian_test: lintian has errors, warnings or unexplained info tags" >&2
+    exit 1
+fi
+echo "lintian_test: lintian is content"
+
+dpkg-deb -x "$deb" "$work/root"
+# The program calls no C library function whose buffer size the compiler could know, so fortify
+# has nothing to protect and its line may say so; everything else must be there.
+hardening-check "$work/root/usr/games/klikolov" | tee "$work/hardening.txt"
+if grep -vE '^ Fortify Source functions: ' "$work/hardening.txt" | grep -q ': no'; then
+    echo "lintian_test: a hardening feature is missing" >&2
+    exit 1
+fi
+grep -qE '^ Fortify Source functions: (yes|no, only unprotected functions found!)' "$work/hardening.txt"
