@@ -1,6 +1,7 @@
 // The application object.
 #include "Application.h"
 
+#include "Accessibility.h"
 #include "ClassicFont.h"
 
 #include <QIcon>
@@ -37,6 +38,7 @@ TApplication::TApplication(int argc, char** argv) : QApplication(BeforeTheToolki
     // Menus and message boxes are windows of their own and inherit no font from the main
     // window: they get the game's font from here.
     setFont(klikolov::ui::ClassicFont());
+    klikolov::ui::InstallAccessibility();
 }
 
 QIcon TApplication::ProgramIcon() {

@@ -1,6 +1,7 @@
 // The main window.
 #include "Unit1.h"
 
+#include "Accessibility.h"
 #include "ClassicFont.h"
 #include "ErrorBox.h"
 #include "TickBeat.h"
@@ -43,6 +44,8 @@ TForm1::TForm1(QWidget* parent)
     for (QAction* action : ui_->Spust->actions())
         if (action->isSeparator()) action->setObjectName(QStringLiteral("N1"));
     for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4}) label->adjustSize();
+    klikolov::ui::ReadCountWithCaption(ui_->Label2, ui_->Label1);
+    klikolov::ui::ReadCountWithCaption(ui_->Label4, ui_->Label3);
 
     // Circles must come on the beat: a coarse timer may fire several per cent early or late.
     timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -80,12 +83,14 @@ void TForm1::SetLabel2Caption(const std::string& text) {
     ui_->Label2->setText(FromUtf8(text));
     ui_->Label2->adjustSize();
     PlaceCounts();
+    klikolov::ui::ReadCountWithCaption(ui_->Label2, ui_->Label1);
 }
 
 void TForm1::SetLabel4Caption(const std::string& text) {
     ui_->Label4->setText(FromUtf8(text));
     ui_->Label4->adjustSize();
     PlaceCounts();
+    klikolov::ui::ReadCountWithCaption(ui_->Label4, ui_->Label3);
 }
 
 // Every count stays whole and readable. While a count fits at its designed place, the row is

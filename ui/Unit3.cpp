@@ -1,6 +1,7 @@
 // "Autor".
 #include "Unit3.h"
 
+#include "Accessibility.h"
 #include "Credits.h"
 #include "ui_Unit3.h"
 
@@ -12,6 +13,8 @@ TForm3::TForm3(QWidget* parent) : InfoForm(parent), ui_(std::make_unique<Ui::TFo
     ui_->Label1->setText(QString::fromUtf8(klikolov::kAuthor));
     ui_->Label6->setText(QString::fromUtf8(klikolov::kAdviser));
     ui_->Label4->setText(QString::fromUtf8(klikolov::kContact));
+    // One sentence over two lines: a reader hears it whole.
+    klikolov::ui::ReadAsOneText(ui_->Label2, ui_->Label3);
     Finish();
     connect(ui_->Button1, &QPushButton::clicked, this, &InfoForm::Button1Click);
 }

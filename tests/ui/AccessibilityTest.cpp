@@ -1,0 +1,151 @@
+// What a screen reader is told about the game's windows, read through Qt's accessibility
+// interfaces, which its AT-SPI bridge passes on as they are: roles, names, relations, reading
+// order and change events.
+#include "Credits.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "WindowTestSupport.h"
+
+#include <QAccessible>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace klikolov {
+namespace {
+
+using namespace testing;
+
+QAccessibleInterface* Reader(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+
+QString Name(QObject* object) { return Reader(object)->text(QAccessible::Name); }
+
+// The objects whose name a reader was told changed, in order.
+std::vector<QObject*> g_renamed;
+
+void Record(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::NameChanged) g_renamed.push_back(event->object());
+}
+
+// Listens as an assistive technology does, for as long as a test runs.
+class AccessibilityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QAccessible::setActive(true);
+        previous_ = QAccessible::installUpdateHandler(Record);
+        g_renamed.clear();
+        Form2 = &form2;
+        Form3 = &form3;
+        form1.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form1));
+    }
+    void TearDown() override {
+        QAccessible::installUpdateHandler(previous_);
+        QAccessible::setActive(false);
+        Form2 = nullptr;
+        Form3 = nullptr;
+    }
+
+    QLabel* Label(const char* name) { return form1.findChild<QLabel*>(QLatin1String(name)); }
+
+    QAccessible::UpdateHandler previous_ = nullptr;
+    TForm1 form1;
+    TForm2 form2;
+    TForm3 form3;
+};
+
+TEST_F(AccessibilityTest, TheBoardIsANamedDescribedSurfaceNotASilentFiller) {
+    QWidget* board = form1.findChild<QWidget*>(QStringLiteral("Plocha"));
+    QAccessibleInterface* reader = Reader(board);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->role(), QAccessible::Canvas);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Hracia plocha"));
+    const QString description = reader->text(QAccessible::Description);
+    for (const char* words : {"Nová hra", "Ctrl+N", "červený kruh", "chybný klik"})
+        EXPECT_TRUE(description.contains(QString::fromUtf8(words))) << words << " in " << description.toStdString();
+    EXPECT_EQ(reader->parent()->object(), form1.centralWidget());
+}
+
+TEST_F(AccessibilityTest, EachCountIsHeardWithItsCaptionAndEveryChangeIsAnnounced) {
+    struct Case {
+        const char* what;
+        std::function<void()> play;
+        const char* count;
+        const char* caption;
+        const char* heard;
+    };
+    const std::vector<Case> cases = {
+        {"at start-up", [] {}, "Label2", "Label1", "Počet chytených: 0"},
+        {"at start-up", [] {}, "Label4", "Label3", "Počet chybných klikov: 0"},
+        {"a wrong click", [this] { form1.PlochaMouseDown(0, 0); }, "Label4", "Label3", "Počet chybných klikov: 1"},
+        {"another wrong click", [this] { form1.PlochaMouseDown(5, 5); }, "Label4", "Label3", "Počet chybných klikov: 2"},
+        {"a catch",
+         [this] {
+             form1.Timer1Timer();
+             const QPoint centre = *CircleCentre(form1);
+             form1.PlochaMouseDown(centre.x(), centre.y());
+         },
+         "Label2", "Label1", "Počet chytených: 1"},
+        {"a new game", [this] { form1.NovhraClick(); }, "Label4", "Label3", "Počet chybných klikov: 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + c.count);
+        g_renamed.clear();
+        c.play();
+        QLabel* count = Label(c.count);
+        QLabel* caption = Label(c.caption);
+        EXPECT_EQ(Name(count), QString::fromUtf8(c.heard));
+        // The caption is the count's label, and a reader that asks is told so.
+        bool labelled = false;
+        for (const auto& [other, relation] : Reader(count)->relations(QAccessible::Label))
+            labelled = labelled || (other->object() == caption && relation == QAccessible::Label);
+        EXPECT_TRUE(labelled);
+        if (std::string_view(c.what) != "at start-up")
+            EXPECT_NE(std::find(g_renamed.begin(), g_renamed.end(), count), g_renamed.end()) << "no name change was sent";
+        // On screen nothing changes: the caption and the bare number, where they always were.
+        EXPECT_EQ(count->text(), QString::fromUtf8(c.heard).section(QLatin1Char(' '), -1));
+    }
+    EXPECT_EQ(Label("Label2")->pos(), QPoint(97, 304));
+    EXPECT_EQ(Label("Label4")->pos(), QPoint(288, 304));
+}
+
+TEST_F(AccessibilityTest, TheInformationWindowsAreDialogsReadTopToBottomWithTheAuthorSentenceWhole) {
+    struct Expected {
+        QWidget* form;
+        const char* title;
+        QStringList heard;
+    };
+    const auto u = [](const char* text) { return QString::fromUtf8(text); };
+    const std::vector<Expected> windows = {
+        {&form2, "O hre", {u("Klikolov!"), u("Verzia 1.1.15"), u("Kliknutím na kruh ho chytíte."), u("Neklikajte zbytočne!"), u("OK")}},
+        {&form3, "Autor",
+         {u(kAuthor), u("Odborný poradca:"), u(kAdviser), u("Pripomienky a návrhy k tejto hre píšte na:"), u(kContact), u("OK")}},
+    };
+    for (const Expected& e : windows) {
+        SCOPED_TRACE(e.title);
+        QAccessibleInterface* window = Reader(e.form);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->role(), QAccessible::Dialog);
+        EXPECT_EQ(window->text(QAccessible::Name), u(e.title));
+        QStringList heard;
+        for (int i = 0; i < window->childCount(); ++i) {
+            QAccessibleInterface* child = window->child(i);
+            ASSERT_NE(child, nullptr);
+            EXPECT_EQ(window->indexOfChild(child), i);
+            EXPECT_EQ(child->parent()->object(), e.form);
+            heard << child->text(QAccessible::Name);
+        }
+        EXPECT_EQ(heard, e.heard);
+    }
+    // The sentence still stands on two lines on screen.
+    EXPECT_EQ(form3.findChild<QLabel*>(QStringLiteral("Label2"))->text(), u("Pripomienky a návrhy k tejto"));
+    EXPECT_EQ(form3.findChild<QLabel*>(QStringLiteral("Label3"))->text(), u("hre píšte na:"));
+}
+
+}  // namespace
+}  // namespace klikolov

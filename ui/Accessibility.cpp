@@ -1,0 +1,80 @@
+// What a screen reader hears of the game's windows.
+#include "Accessibility.h"
+
+#include "BoardView.h"
+#include "InfoForm.h"
+
+#include <QAccessibleWidget>
+#include <QLabel>
+
+#include <algorithm>
+
+namespace klikolov::ui {
+
+namespace {
+
+// Marks a label whose text a reader has already heard as part of the line above it.
+constexpr char kReadWithLineAbove[] = "klikolovReadWithLineAbove";
+
+// An information window is a small dialog to a reader, its texts heard as a sighted player reads
+// them: top to bottom, left to right, the OK button last.
+class InfoWindowAccessible : public QAccessibleWidget {
+public:
+    explicit InfoWindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Dialog) {}
+
+    int childCount() const override { return static_cast<int>(Children().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> children = Children();
+        if (index < 0 || index >= children.size()) return nullptr;
+        return QAccessible::queryAccessibleInterface(children[index]);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child) return -1;
+        return static_cast<int>(Children().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+
+private:
+    QList<QWidget*> Children() const {
+        QList<QWidget*> children;
+        for (QWidget* w : widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!w->isWindow() && !w->isHidden() && !w->property(kReadWithLineAbove).toBool()) children.append(w);
+        std::stable_sort(children.begin(), children.end(), [](const QWidget* a, const QWidget* b) {
+            return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+        });
+        return children;
+    }
+};
+
+QAccessibleInterface* Describe(const QString& className, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget) return nullptr;
+    // The board is a surface the circles are drawn on and pressed, not a filler between controls.
+    if (className == QLatin1String("BoardView")) return new QAccessibleWidget(widget, QAccessible::Canvas);
+    if (className == QLatin1String("InfoForm")) return new InfoWindowAccessible(widget);
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallAccessibility() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    QAccessible::installFactory(Describe);
+}
+
+void ReadCountWithCaption(QLabel* count, QLabel* caption) {
+    // The caption ends in a colon, so the two read as "Počet chytených: 3". Setting the name
+    // tells a reader that it changed.
+    count->setAccessibleName(caption->text() + QLatin1Char(' ') + count->text());
+    if (caption->buddy() != count) caption->setBuddy(count);
+}
+
+void ReadAsOneText(QLabel* first, QLabel* continuation) {
+    first->setAccessibleName(first->text() + QLatin1Char(' ') + continuation->text());
+    continuation->setProperty(kReadWithLineAbove, true);
+}
+
+}  // namespace klikolov::ui

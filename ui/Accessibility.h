@@ -1,0 +1,19 @@
+// What a screen reader hears of the game's windows, beyond what Qt tells it by itself.
+#pragma once
+
+class QLabel;
+
+namespace klikolov::ui {
+
+// Tells Qt how to describe the board and the information windows; the application calls it
+// once, before any window exists.
+void InstallAccessibility();
+
+// A reader hears `count` as its caption followed by the number it shows, and knows `caption` as
+// its label. Called again whenever the number changes, which a reader is told of.
+void ReadCountWithCaption(QLabel* count, QLabel* caption);
+
+// A sentence broken over two lines on screen is heard whole, as the first line's text.
+void ReadAsOneText(QLabel* first, QLabel* continuation);
+
+}  // namespace klikolov::ui
