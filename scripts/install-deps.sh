@@ -11,6 +11,8 @@ packages=(
     fonts-liberation2
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # the window tests stand in for a screen reader through Qt's platform interface
+    qt6-base-private-dev
     # fuzzing the game's event sequences: clang and its libFuzzer
     clang libclang-rt-14-dev
     # the analysers run over our sources: clang-tidy and clazy (both on clang 14), jq for the build's

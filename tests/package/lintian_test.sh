@@ -13,7 +13,7 @@ deb=$(ls "$work"/klikolov_*.deb)
 echo "lintian_test: built $(basename "$deb")"
 
 # Pedantic tags (P:) are shown for the record; errors, warnings and info tags fail the test.
-lintian --allow-root --pedantic --display-info --no-tag-display-limit "$deb" > "$work/lintian.txt" 2>&1 || true
+lintian --allow-root --pedantic --display-info --tag-display-limit 0 "$deb" > "$work/lintian.txt" 2>&1 || true
 cat "$work/lintian.txt"
 if grep -qE '^[EWI]: ' "$work/lintian.txt"; then
     echo "lintian_test: lintian has errors, warnings or unexplained info tags" >&2

@@ -23,4 +23,4 @@ appstreamcli compose --no-net --no-color --origin=klikolov --prefix=/usr \
 catalogue="$work/catalogue/usr/share/swcatalog/xml/klikolov.xml.gz"
 zcat "$catalogue" | grep -q '<id>io.github.klikolov.Klikolov</id>'
 zcat "$catalogue" | grep -q '<icon type="cached"'
-echo "metainfo_test: composed $(zcat "$catalogue" | grep -c '<component') component into the catalogue"
+echo "metainfo_test: composed the catalogue: $(zcat "$catalogue" | grep -c '<component type=') component"

@@ -8,6 +8,10 @@
 
 #include <QAccessible>
 #include <QPushButton>
+// Only to switch accessibility on as a screen reader's arrival does; offscreen none arrives.
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <gtest/gtest.h>
 
@@ -32,11 +36,13 @@ void Record(QAccessibleEvent* event) {
     if (event->type() == QAccessible::NameChanged) g_renamed.push_back(event->object());
 }
 
+void SetReaderPresent(bool present) { QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(present); }
+
 // Listens as an assistive technology does, for as long as a test runs.
 class AccessibilityTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QAccessible::setActive(true);
+        SetReaderPresent(true);
         previous_ = QAccessible::installUpdateHandler(Record);
         g_renamed.clear();
         Form2 = &form2;
@@ -46,7 +52,7 @@ protected:
     }
     void TearDown() override {
         QAccessible::installUpdateHandler(previous_);
-        QAccessible::setActive(false);
+        SetReaderPresent(false);
         Form2 = nullptr;
         Form3 = nullptr;
     }
@@ -105,8 +111,9 @@ TEST_F(AccessibilityTest, EachCountIsHeardWithItsCaptionAndEveryChangeIsAnnounce
         for (const auto& [other, relation] : Reader(count)->relations(QAccessible::Label))
             labelled = labelled || (other->object() == caption && relation == QAccessible::Label);
         EXPECT_TRUE(labelled);
-        if (std::string_view(c.what) != "at start-up")
+        if (std::string_view(c.what) != "at start-up") {
             EXPECT_NE(std::find(g_renamed.begin(), g_renamed.end(), count), g_renamed.end()) << "no name change was sent";
+        }
         // On screen nothing changes: the caption and the bare number, where they always were.
         EXPECT_EQ(count->text(), QString::fromUtf8(c.heard).section(QLatin1Char(' '), -1));
     }
