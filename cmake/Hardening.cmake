@@ -24,7 +24,9 @@ if(KLIKOLOV_HARDENING)
         set(KLIKOLOV_${kind} ${flags})
     endforeach()
     # hardening-check also looks for stack-clash and control-flow protection, which dpkg-buildflags
-    # gives with hardening=+all from Debian 13 on; Debian 12's does not yet.
+    # gives with hardening=+all from Debian 13 on. On Debian 12 the C library's start files carry no
+    # control-flow mark, so the linked program carries none either (like every program there), but
+    # our own code is ready for it.
     include(CheckCXXCompilerFlag)
     foreach(flag -fstack-clash-protection -fcf-protection)
         string(MAKE_C_IDENTIFIER "KLIKOLOV_HAS${flag}" has_flag)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package and judges it as Debian would: lintian, pedantic, finds no error, no
 # warning and no informational tag that the package does not explain in its overrides; and
-# hardening-check finds every hardening feature in the packaged program.
+# hardening-check finds the hardening features in the packaged program.
 # Usage: lintian_test.sh BUILD_DIR
 set -euo pipefail
 build_dir=$(cd "$1" && pwd)
@@ -22,11 +22,14 @@ fi
 echo "lintian_test: lintian is content"
 
 dpkg-deb -x "$deb" "$work/root"
-# The program calls no C library function whose buffer size the compiler could know, so fortify
-# has nothing to protect and its line may say so; everything else must be there.
-hardening-check "$work/root/usr/games/klikolov" | tee "$work/hardening.txt"
-if grep -vE '^ Fortify Source functions: ' "$work/hardening.txt" | grep -q ': no'; then
-    echo "lintian_test: a hardening feature is missing" >&2
+# Control-flow protection cannot be there on Debian 12, whose C start files lack its mark (every
+# program there fails that line). Fortify may find no call whose buffer size the compiler could
+# know, and say "only unprotected functions found": then the flag must be in every compile command.
+hardening-check --nocfprotection --nofortify "$work/root/usr/games/klikolov" | tee "$work/hardening.txt"
+grep -qE '^ Fortify Source functions: (yes|no, only unprotected functions found!)' "$work/hardening.txt"
+unfortified=$(grep '"command":' "$build_dir/compile_commands.json" | grep -cv -- '-D_FORTIFY_SOURCE=2' || true)
+if [ "$unfortified" -ne 0 ]; then
+    echo "lintian_test: $unfortified compile commands lack -D_FORTIFY_SOURCE=2" >&2
     exit 1
 fi
-grep -qE '^ Fortify Source functions: (yes|no, only unprotected functions found!)' "$work/hardening.txt"
+echo "lintian_test: hardening-check passes; every compile command fortifies"
