@@ -95,28 +95,35 @@ protected:
 
     // Presses the menu's title on the menu bar, then chooses its last item with the keyboard.
     ::testing::AssertionResult ChooseLastItem(int menu) {
-        // The compositor may still be placing a new window: its place and its menu bar are read until
-        // they agree.
-        std::vector<std::pair<int, int>> titles;
-        if (!WaitUntil(
-                [&] {
-                    if (const auto now = session_->FindView(kMainTitle)) main_ = *now;
-                    titles = xsession::InkRuns(
-                        session_->Capture({main_.content.x, main_.content.y, main_.content.width, boardTop_}), true, 6);
-                    return titles.size() == 3;
-                },
-                kSoon, 20ms))
-            return ::testing::AssertionFailure() << "the menu bar shows " << titles.size() << " titles";
-        const auto& title = titles[static_cast<std::size_t>(menu)];
-        session_->Click({main_.content.x + (title.first + title.second) / 2, main_.content.y + boardTop_ / 2});
-        // The menu has dropped down once the white board under its title is covered by its items.
-        const Point under = OnBoard({title.first, 0});
-        if (!WaitUntil([&] { return !session_->Capture({under.x, under.y, 100, 40}).All(xsession::kWhite); }, kSoon,
-                       10ms))
-            return ::testing::AssertionFailure() << "the menu did not drop down";
-        session_->KeyChord({KEY_UP});
-        session_->KeyChord({KEY_ENTER});
-        return ::testing::AssertionSuccess();
+        // Just after it maps a window, the compositor may still move it (its decoration is settled a
+        // moment later): a press aimed at the menu bar can then land on the board. The window's place
+        // and its menu bar are read until they agree twice in a row, and a press that opened nothing
+        // is made again from a fresh reading.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::vector<std::pair<int, int>> titles;
+            Rect seen{};
+            if (!WaitUntil(
+                    [&] {
+                        if (const auto now = session_->FindView(kMainTitle)) main_ = *now;
+                        titles = xsession::InkRuns(
+                            session_->Capture({main_.content.x, main_.content.y, main_.content.width, boardTop_}),
+                            true, 6);
+                        return std::exchange(seen, main_.content) == main_.content && titles.size() == 3;
+                    },
+                    kSoon, 20ms))
+                return ::testing::AssertionFailure() << "the menu bar shows " << titles.size() << " titles";
+            const auto& title = titles[static_cast<std::size_t>(menu)];
+            session_->Click({main_.content.x + (title.first + title.second) / 2, main_.content.y + boardTop_ / 2});
+            // The menu has dropped down once the white board under its title is covered by its items.
+            const Point under = OnBoard({title.first, 0});
+            if (WaitUntil([&] { return !session_->Capture({under.x, under.y, 100, 40}).All(xsession::kWhite); },
+                          2000ms, 10ms)) {
+                session_->KeyChord({KEY_UP});
+                session_->KeyChord({KEY_ENTER});
+                return ::testing::AssertionSuccess();
+            }
+        }
+        return ::testing::AssertionFailure() << "the menu did not drop down";
     }
 
     std::unique_ptr<WaylandSession> session_;
@@ -217,6 +224,9 @@ TEST_F(WaylandGameTest, EveryWayOfEndingEndsTheProcessEveryTime) {
     for (int run = 0; run < runs; ++run) {
         const int way = run % 3;
         SCOPED_TRACE(way == 0 ? "Ctrl+X" : way == 1 ? "Koniec" : "close box");
+        // The compositor forgets the last game's window a moment after the game has gone: until it
+        // has, that window would be taken for the new game's.
+        ASSERT_TRUE(WaitUntil([&] { return !session_->FindView(kMainTitle); }, kSoon, 20ms));
         ASSERT_TRUE(StartGame()) << session_->ProgramOutput();
         const auto asked = Clock::now();
         if (way == 0) {
