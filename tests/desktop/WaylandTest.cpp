@@ -63,23 +63,25 @@ protected:
         if (!view) return ::testing::AssertionFailure() << "no window titled " << kMainTitle << " appeared";
         main_ = *view;
         // Painted, and where the compositor put it: the same place twice in a row.
-        Rect seen{};
-        const bool painted = WaitUntil(
-            [&] {
-                if (const auto now = session_->FindView(kMainTitle)) main_ = *now;
-                if (std::exchange(seen, main_.content) != main_.content) return false;
-                const Image window = session_->Capture(main_.content);
-                for (int y = 1; y + kStartBoard.height <= window.Height(); ++y)
-                    if (window.Crop({0, y, window.Width(), 1}).All(xsession::kWhite) &&
-                        !window.Crop({0, y - 1, window.Width(), 1}).All(xsession::kWhite)) {
-                        boardTop_ = y;
-                        return true;
-                    }
-                return false;
-            },
-            kStartUp, 20ms);
+        const bool painted = WaitUntil([&] { return Settled(); }, kStartUp, 50ms);
         if (!painted) return ::testing::AssertionFailure() << "the main window shows no white board";
         return ::testing::AssertionSuccess();
+    }
+
+    // Reads the window's place and where its board begins; true once both are as they were at the
+    // last reading. Qt may draw its own decoration on the window's surface until the compositor
+    // offers its own, so the board's top within the surface can change after the window appears.
+    bool Settled() {
+        const View before = main_;
+        const int topBefore = boardTop_;
+        if (const auto now = session_->FindView(kMainTitle)) main_ = *now;
+        const Image window = session_->Capture(main_.content);
+        boardTop_ = 0;
+        for (int y = 1; y + kStartBoard.height <= window.Height() && boardTop_ == 0; ++y)
+            if (window.Crop({0, y, window.Width(), 1}).All(xsession::kWhite) &&
+                !window.Crop({0, y - 1, window.Width(), 1}).All(xsession::kWhite))
+                boardTop_ = y;
+        return boardTop_ != 0 && boardTop_ == topBefore && main_.content == before.content;
     }
 
     Point OnBoard(Point p) const { return {main_.content.x + p.x, main_.content.y + boardTop_ + p.y}; }
@@ -101,16 +103,15 @@ protected:
         // is made again from a fresh reading.
         for (int attempt = 0; attempt < 3; ++attempt) {
             std::vector<std::pair<int, int>> titles;
-            Rect seen{};
             if (!WaitUntil(
                     [&] {
-                        if (const auto now = session_->FindView(kMainTitle)) main_ = *now;
+                        if (!Settled()) return false;
                         titles = xsession::InkRuns(
                             session_->Capture({main_.content.x, main_.content.y, main_.content.width, boardTop_}),
                             true, 6);
-                        return std::exchange(seen, main_.content) == main_.content && titles.size() == 3;
+                        return titles.size() == 3;
                     },
-                    kSoon, 20ms))
+                    kSoon, 50ms))
                 return ::testing::AssertionFailure() << "the menu bar shows " << titles.size() << " titles";
             const auto& title = titles[static_cast<std::size_t>(menu)];
             session_->Click({main_.content.x + (title.first + title.second) / 2, main_.content.y + boardTop_ / 2});
