@@ -14,6 +14,7 @@
 #include <csignal>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 extern char** environ;
 
@@ -101,7 +102,12 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string
             std::any_of(changes.begin(), changes.end(), [&](const auto& change) { return change.first == name; });
         if (!replaced) result.push_back(entry);
     }
-    for (const auto& [name, value] : changes) result.push_back(name + "=" + value);
+    for (const auto& [name, value] : changes) {
+        std::string entry = name;
+        entry += '=';
+        entry += value;
+        result.push_back(std::move(entry));
+    }
     return result;
 }
 

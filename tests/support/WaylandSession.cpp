@@ -96,9 +96,10 @@ void CollectViews(const QJsonObject& node, std::vector<View>& views) {
         view.pid = node.value(QStringLiteral("pid")).toInt();
         views.push_back(view);
     }
-    for (const char* children : {"nodes", "floating_nodes"})
-        for (const QJsonValue child : node.value(QLatin1String(children)).toArray())
-            CollectViews(child.toObject(), views);
+    for (const char* children : {"nodes", "floating_nodes"}) {
+        const QJsonArray nodes = node.value(QLatin1String(children)).toArray();
+        for (const auto& child : nodes) CollectViews(child.toObject(), views);
+    }
 }
 
 }  // namespace
