@@ -19,6 +19,10 @@
 #endif
 #if KLIKOLOV_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
+
+// The font library keeps its configuration for the life of the process and frees it only in the
+// toolkit's teardown, which the game leaves out at exit: that memory is not the game's to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 
 #ifdef Q_OS_UNIX
