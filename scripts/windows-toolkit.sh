@@ -17,134 +17,141 @@
 # rename, so an interrupted build never looks like a finished one.
 set -euo pipefail
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
-toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
-patches_dir="$repo/scripts/windows-toolkit-patches"
+# The whole script is one function, read by bash before any of it runs, so editing this file
+# while a build is under way cannot change what that build does.
+main() {
 
-qt_source_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools 2>/dev/null || true)
-if [ -z "$qt_source_version" ]; then
-    echo "windows-toolkit: qt6-base-dev-tools is not installed (run scripts/install-deps.sh)" >&2
-    exit 1
-fi
-qt_version=${qt_source_version%%+*}     # 6.4.2+dfsg-10 -> 6.4.2
+    repo=$(cd "$(dirname "$0")/.." && pwd)
+    toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
+    patches_dir="$repo/scripts/windows-toolkit-patches"
 
-# What the game needs and no more. Tablet input is off because Debian's source package leaves out
-# src/3rdparty/wintab; Direct2D stays on because the Windows plugin's DirectWrite font database is
-# only built with it. The image and text libraries are Qt's bundled copies.
-qt_options=(
-    -DCMAKE_BUILD_TYPE=Release
-    -DBUILD_SHARED_LIBS=ON
-    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
-    -DFEATURE_gui=ON -DFEATURE_widgets=ON
-    -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF
-    -DFEATURE_testlib=OFF -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF
-    -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF
-    -DFEATURE_tabletevent=OFF
-    -DFEATURE_direct2d=ON
-    -DFEATURE_icu=OFF
-    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
-    -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
-)
-
-compiler=x86_64-w64-mingw32-g++-posix
-compiler_version=$("$compiler" -dumpfullversion 2>/dev/null || echo missing)
-
-key=$( {
-    echo "$qt_source_version"
-    printf '%s\n' "${qt_options[@]}"
-    echo "$compiler $compiler_version"
-    cat "$toolchain"
-    cat "$patches_dir"/*.patch 2>/dev/null || true
-} | sha256sum | cut -c1-12)
-
-cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/klikolov
-prefix="$cache_root/qt-$qt_version-mingw-$key"
-
-if [ "${1:-}" = "--print" ]; then
-    echo "$prefix"
-    exit 0
-fi
-
-if [ -f "$prefix/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ]; then
-    echo "$prefix"
-    exit 0
-fi
-
-for tool in "$compiler" dpkg-source apt-get cmake ninja; do
-    command -v "$tool" >/dev/null || {
-        echo "windows-toolkit: $tool is missing (run scripts/install-deps.sh)" >&2
+    qt_source_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools 2>/dev/null || true)
+    if [ -z "$qt_source_version" ]; then
+        echo "windows-toolkit: qt6-base-dev-tools is not installed (run scripts/install-deps.sh)" >&2
         exit 1
-    }
-done
+    fi
+    qt_version=${qt_source_version%%+*}     # 6.4.2+dfsg-10 -> 6.4.2
 
-mkdir -p "$cache_root"
-# One build at a time per toolkit: a second run waits for the first and then uses its result.
-exec 9>"$prefix.lock"
-if ! flock -n 9; then
-    echo "windows-toolkit: another run is building $prefix; waiting for it" >&2
-    flock 9
-fi
-if [ -f "$prefix/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ]; then
+    # What the game needs and no more. Tablet input is off because Debian's source package leaves out
+    # src/3rdparty/wintab; Direct2D stays on because the Windows plugin's DirectWrite font database is
+    # only built with it. The image and text libraries are Qt's bundled copies.
+    qt_options=(
+        -DCMAKE_BUILD_TYPE=Release
+        -DBUILD_SHARED_LIBS=ON
+        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+        -DFEATURE_gui=ON -DFEATURE_widgets=ON
+        -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF
+        -DFEATURE_testlib=OFF -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF
+        -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF
+        -DFEATURE_tabletevent=OFF
+        -DFEATURE_direct2d=ON
+        -DFEATURE_icu=OFF
+        -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
+        -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
+    )
+
+    compiler=x86_64-w64-mingw32-g++-posix
+    compiler_version=$("$compiler" -dumpfullversion 2>/dev/null || echo missing)
+
+    key=$( {
+        echo "$qt_source_version"
+        printf '%s\n' "${qt_options[@]}"
+        echo "$compiler $compiler_version"
+        cat "$toolchain"
+        cat "$patches_dir"/*.patch 2>/dev/null || true
+    } | sha256sum | cut -c1-12)
+
+    cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/klikolov
+    prefix="$cache_root/qt-$qt_version-mingw-$key"
+
+    if [ "${1:-}" = "--print" ]; then
+        echo "$prefix"
+        exit 0
+    fi
+
+    if [ -f "$prefix/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ]; then
+        echo "$prefix"
+        exit 0
+    fi
+
+    for tool in "$compiler" dpkg-source apt-get cmake ninja; do
+        command -v "$tool" >/dev/null || {
+            echo "windows-toolkit: $tool is missing (run scripts/install-deps.sh)" >&2
+            exit 1
+        }
+    done
+
+    mkdir -p "$cache_root"
+    # One build at a time per toolkit: a second run waits for the first and then uses its result.
+    exec 9>"$prefix.lock"
+    if ! flock -n 9; then
+        echo "windows-toolkit: another run is building $prefix; waiting for it" >&2
+        flock 9
+    fi
+    if [ -f "$prefix/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ]; then
+        echo "$prefix"
+        exit 0
+    fi
+
+    work=$(mktemp -d "$cache_root/build-qt-$qt_version-XXXXXX")
+    cleanup() { rm -rf "$work"; }
+    trap cleanup EXIT
+
+    started=$(date +%s)
+    say() { echo "windows-toolkit [$(( ($(date +%s) - started) / 60 )) min]: $*" >&2; }
+
+    say "building Qt $qt_version for Windows into $prefix"
+    say "this happens once per machine and takes about 30 minutes on 2 cores (progress: ninja's [n/N])"
+
+    # A private apt configuration with the archive's source lists: the same suites the machine uses.
+    apt_dir="$work/apt"
+    mkdir -p "$apt_dir/lists/partial" "$apt_dir/sources.list.d" "$apt_dir/cache/archives/partial"
+    printf '%s\n' \
+        "deb-src http://deb.debian.org/debian bookworm main" \
+        "deb-src http://deb.debian.org/debian bookworm-updates main" \
+        "deb-src http://deb.debian.org/debian-security bookworm-security main" \
+        >"$apt_dir/sources.list"
+    apt_private=(
+        -o Dir::Etc::SourceList="$apt_dir/sources.list"
+        -o Dir::Etc::SourceParts="$apt_dir/sources.list.d"
+        -o Dir::State::Lists="$apt_dir/lists"
+        -o Dir::Cache="$apt_dir/cache"
+        -o APT::Sandbox::User=root
+        -q
+    )
+    say "fetching the qt6-base $qt_source_version source package from Debian's archive"
+    apt-get "${apt_private[@]}" update >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
+    (cd "$work" && apt-get "${apt_private[@]}" source --download-only "qt6-base=$qt_source_version") \
+        >>"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
+    (cd "$work" && dpkg-source -x ./*.dsc qtbase) >>"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
+
+    for patch in "$patches_dir"/*.patch; do
+        [ -e "$patch" ] || continue
+        say "applying $(basename "$patch")"
+        patch -d "$work/qtbase" -p1 --forward --batch <"$patch" >&2
+    done
+
+    say "configuring"
+    nice -n 10 cmake -G Ninja -S "$work/qtbase" -B "$work/build" \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DQT_HOST_PATH=/usr \
+        -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
+        -DCMAKE_INSTALL_PREFIX="$prefix" \
+        "${qt_options[@]}" >"$work/configure.log" 2>&1 || { tail -60 "$work/configure.log" >&2; exit 1; }
+
+    say "compiling (about 30 minutes on 2 cores)"
+    nice -n 10 cmake --build "$work/build" --parallel "${KLIKOLOV_TOOLKIT_JOBS:-$(nproc)}" >&2
+
+    # Install beside the final folder and rename: the folder exists only when it is complete.
+    stage="$work/stage"
+    say "installing"
+    DESTDIR="$stage" cmake --install "$work/build" >"$work/install.log" 2>&1 \
+        || { tail -30 "$work/install.log" >&2; exit 1; }
+    rm -rf "$prefix.partial"
+    mv "$stage$prefix" "$prefix.partial"
+    mv -T "$prefix.partial" "$prefix"
+    say "done: $(du -sh "$prefix" | cut -f1) in $prefix"
     echo "$prefix"
-    exit 0
-fi
+}
 
-work=$(mktemp -d "$cache_root/build-qt-$qt_version-XXXXXX")
-cleanup() { rm -rf "$work"; }
-trap cleanup EXIT
-
-started=$(date +%s)
-say() { echo "windows-toolkit [$(( ($(date +%s) - started) / 60 )) min]: $*" >&2; }
-
-say "building Qt $qt_version for Windows into $prefix"
-say "this happens once per machine and takes about 30 minutes on 2 cores (progress: ninja's [n/N])"
-
-# A private apt configuration with the archive's source lists: the same suites the machine uses.
-apt_dir="$work/apt"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/sources.list.d" "$apt_dir/cache/archives/partial"
-cat >"$apt_dir/sources.list" <<EOF
-deb-src http://deb.debian.org/debian bookworm main
-deb-src http://deb.debian.org/debian bookworm-updates main
-deb-src http://deb.debian.org/debian-security bookworm-security main
-EOF
-apt_private=(
-    -o Dir::Etc::SourceList="$apt_dir/sources.list"
-    -o Dir::Etc::SourceParts="$apt_dir/sources.list.d"
-    -o Dir::State::Lists="$apt_dir/lists"
-    -o Dir::Cache="$apt_dir/cache"
-    -o APT::Sandbox::User=root
-    -q
-)
-say "fetching the qt6-base $qt_source_version source package from Debian's archive"
-apt-get "${apt_private[@]}" update >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
-(cd "$work" && apt-get "${apt_private[@]}" source --download-only "qt6-base=$qt_source_version") \
-    >>"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
-(cd "$work" && dpkg-source -x ./*.dsc qtbase) >>"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
-
-for patch in "$patches_dir"/*.patch; do
-    [ -e "$patch" ] || continue
-    say "applying $(basename "$patch")"
-    patch -d "$work/qtbase" -p1 --forward --batch <"$patch" >&2
-done
-
-say "configuring"
-nice -n 10 cmake -G Ninja -S "$work/qtbase" -B "$work/build" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DQT_HOST_PATH=/usr \
-    -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" \
-    "${qt_options[@]}" >"$work/configure.log" 2>&1 || { tail -60 "$work/configure.log" >&2; exit 1; }
-
-say "compiling (about 30 minutes on 2 cores)"
-nice -n 10 cmake --build "$work/build" --parallel "${KLIKOLOV_TOOLKIT_JOBS:-$(nproc)}" >&2
-
-# Install beside the final folder and rename: the folder exists only when it is complete.
-stage="$work/stage"
-say "installing"
-DESTDIR="$stage" cmake --install "$work/build" >"$work/install.log" 2>&1 \
-    || { tail -30 "$work/install.log" >&2; exit 1; }
-rm -rf "$prefix.partial"
-mv "$stage$prefix" "$prefix.partial"
-mv -T "$prefix.partial" "$prefix"
-say "done: $(du -sh "$prefix" | cut -f1) in $prefix"
-echo "$prefix"
+main "$@"
