@@ -1,7 +1,7 @@
 // The rules of Klikolov!, step by step.
 #include "Game.h"
 
-#include <string>
+#include <charconv>
 #include <utility>
 
 namespace klikolov {
@@ -16,6 +16,12 @@ void Game::Wipe() {
 
 void Game::ResetCounts() { counts_ = Counts{}; }
 
+std::string_view Game::CountText(std::int32_t count) {
+    char* const first = countText_.data();
+    const auto written = std::to_chars(first, first + countText_.size(), count);  // always fits
+    return {first, static_cast<std::size_t>(written.ptr - first)};
+}
+
 void Game::FormCreate() {
     Platno().Brush.Color = clRed;
     ResetCounts();
@@ -26,7 +32,7 @@ void Game::NovhraClick() {
     Platno().Brush.Color = clRed;
     ResetCounts();
     window_.SetLabel2Caption("0");
-    window_.SetLabel4Caption(std::to_string(counts_.PocetChybnych));
+    window_.SetLabel4Caption(CountText(counts_.PocetChybnych));
 }
 
 void Game::Timer1Timer() {
@@ -42,10 +48,10 @@ void Game::PlochaMouseDown(int X, int Y) {
     // A catch is decided by the colour under the pointer: only the red brush counts, never the
     // black outline or the white board.
     if (Platno().Pixels(X, Y) == clRed) {
-        window_.SetLabel2Caption(std::to_string(++counts_.PocetChytenych));
+        window_.SetLabel2Caption(CountText(++counts_.PocetChytenych));
         Wipe();
     } else {
-        window_.SetLabel4Caption(std::to_string(++counts_.PocetChybnych));
+        window_.SetLabel4Caption(CountText(++counts_.PocetChybnych));
     }
 }
 

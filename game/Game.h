@@ -6,8 +6,8 @@
 #include "Levels.h"
 #include "Random.h"
 
+#include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace klikolov {
@@ -32,9 +32,10 @@ class GameWindow {
 public:
     virtual ~GameWindow() = default;
 
-    // The caught count (Label2) and the wrong-click count (Label4).
-    virtual void SetLabel2Caption(const std::string& text) = 0;
-    virtual void SetLabel4Caption(const std::string& text) = 0;
+    // The caught count (Label2) and the wrong-click count (Label4). The text is only lent for the
+    // call: a window keeps a copy of it.
+    virtual void SetLabel2Caption(std::string_view text) = 0;
+    virtual void SetLabel4Caption(std::string_view text) = 0;
     // Switching on a timer that already runs keeps its period; off stops further ticks.
     virtual bool Timer1Enabled() const = 0;
     virtual void SetTimer1Enabled(bool enabled) = 0;
@@ -88,11 +89,14 @@ public:
 private:
     void Wipe();
     void ResetCounts();
+    // A count's decimal text, written into countText_: a press builds no string of its own.
+    std::string_view CountText(std::int32_t count);
 
     GameWindow& window_;
     TImage plocha_{kBoardWidth, kBoardHeight};
     Counts counts_;
     RandomSource random_;
+    std::array<char, 11> countText_{};  // "-2147483648", the longest a count can read
 };
 
 }  // namespace klikolov

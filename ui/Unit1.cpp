@@ -79,14 +79,14 @@ QLabel* TForm1::Label(klikolov::CountLabel label) const {
     return nullptr;
 }
 
-void TForm1::SetLabel2Caption(const std::string& text) {
+void TForm1::SetLabel2Caption(std::string_view text) {
     ui_->Label2->setText(FromUtf8(text));
     ui_->Label2->adjustSize();
     PlaceCounts();
     klikolov::ui::ReadCountWithCaption(ui_->Label2, ui_->Label1);
 }
 
-void TForm1::SetLabel4Caption(const std::string& text) {
+void TForm1::SetLabel4Caption(std::string_view text) {
     ui_->Label4->setText(FromUtf8(text));
     ui_->Label4->adjustSize();
     PlaceCounts();

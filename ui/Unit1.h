@@ -26,8 +26,8 @@ public:
     QLabel* Label(klikolov::CountLabel label) const;
 
     // The rules' view of this window.
-    void SetLabel2Caption(const std::string& text) override;
-    void SetLabel4Caption(const std::string& text) override;
+    void SetLabel2Caption(std::string_view text) override;
+    void SetLabel4Caption(std::string_view text) override;
     bool Timer1Enabled() const override;
     void SetTimer1Enabled(bool enabled) override;
     void ShowMessageBox(std::string_view text, std::string_view caption, unsigned flags) override;

@@ -27,8 +27,8 @@ public:
     int height = 372;
     std::array<int, 4> labelTops{304, 304, 304, 304};
 
-    void SetLabel2Caption(const std::string& text) override { label2 = text; }
-    void SetLabel4Caption(const std::string& text) override { label4 = text; }
+    void SetLabel2Caption(std::string_view text) override { label2 = text; }
+    void SetLabel4Caption(std::string_view text) override { label4 = text; }
     bool Timer1Enabled() const override { return timerOn; }
     void SetTimer1Enabled(bool enabled) override {
         if (enabled && !timerOn) ++timerStarts;

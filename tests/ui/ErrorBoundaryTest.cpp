@@ -26,7 +26,7 @@ public:
         if (clockThrows) throw std::runtime_error("Hodiny stoja");
         return TForm1::MillisecondsOfDay();
     }
-    void SetLabel4Caption(const std::string& text) override {
+    void SetLabel4Caption(std::string_view text) override {
         if (countThrows) throw 4;
         TForm1::SetLabel4Caption(text);
     }
