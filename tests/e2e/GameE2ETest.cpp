@@ -19,13 +19,10 @@ using namespace std::chrono_literals;
 using namespace klikolov::play;
 using xsession::WaitUntil;
 
-// Deadlines for things the game does at once; generous, so that a busy machine does not fail them.
-constexpr auto kSoon = 5000ms;
+// How long the game may take to show its board.
 constexpr auto kStartUp = 10000ms;
 // A tick is a second after the one before, or after the new game; this long proves none came.
 constexpr auto kLongerThanATick = 1200ms;
-// How often a wait that must see nothing happen looks: anything that changes stays changed.
-constexpr auto kQuietPoll = 25ms;
 
 // One running game on its own X server, its main window found and its board located.
 class KlikolovTest : public ::testing::Test {

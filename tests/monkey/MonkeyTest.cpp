@@ -38,7 +38,6 @@ struct Options {
 };
 Options gOptions;
 
-constexpr auto kSoon = 5000ms;      // for what the game does at once, built with sanitizers on a busy machine
 constexpr auto kStartUp = 30000ms;  // a sanitizer build starts slowly
 constexpr auto kTick = 1000ms;
 constexpr int kCirclesPerGame = 20;
@@ -52,8 +51,6 @@ constexpr auto kKeyReachesGame = 50ms;
 constexpr auto kLateTick = 500ms;
 // Every count stays within two digits, which is what is looked at of it.
 constexpr int kHighestCount = 95;
-// How often a wait that must see nothing happen looks: anything that changes stays changed.
-constexpr auto kQuietPoll = 25ms;
 // Qt's default: two presses this close make a double-click.
 constexpr auto kDoubleClickInterval = 400ms;
 

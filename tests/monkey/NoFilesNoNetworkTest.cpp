@@ -32,7 +32,6 @@ using namespace klikolov::play;
 using xsession::WaitUntil;
 namespace fs = std::filesystem;
 
-constexpr auto kSoon = 5000ms;
 constexpr auto kStartUp = 30000ms;  // starting under a tracer is slow
 
 // One system call from a trace: "name(arguments) = result".

@@ -14,7 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 using xsession::WaitUntil;
 
-constexpr auto kSoon = 5000ms;  // for things the game does at once, on a busy machine
 constexpr int kMenuFrame = 3;   // a drop-down's frame, left out when its lines are looked for
 // Qt overlooks a press on the menu bar that comes right after a menu closed (measured: most such
 // presses at once, none 30 ms later), or soon after a press on another window of the program

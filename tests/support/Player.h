@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +21,11 @@ using xsession::Rgb;
 using xsession::Size;
 using xsession::WindowInfo;
 using xsession::XSession;
+
+// A deadline for what the game does at once, generous for a busy machine and a sanitizer build.
+inline constexpr Milliseconds kSoon{5000};
+// How often a wait that must see nothing happen looks: whatever changes on the screen stays changed.
+inline constexpr Milliseconds kQuietPoll{25};
 
 inline constexpr const char* kMainTitle = "Klikolov!";
 inline constexpr const char* kOHreTitle = "O hre";

@@ -15,10 +15,9 @@ using namespace testing;
 class HiDpiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        board = ShowAndFindBoard(form);
+        ASSERT_NE(board, nullptr);
         ASSERT_DOUBLE_EQ(form.devicePixelRatioF(), 2.0) << "run with QT_SCALE_FACTOR=2";
-        board = Board(form);
         form.NovhraClick();
         form.Timer1Timer();
         centre = *CircleCentre(form);
