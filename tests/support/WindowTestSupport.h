@@ -18,11 +18,14 @@
 
 namespace klikolov::testing {
 
+// The main window's board, the widget that shows the picture and takes the presses.
+inline QWidget* Board(TForm1& form) { return form.findChild<QWidget*>(QStringLiteral("Plocha")); }
+
 // Shows the main window and waits until it is on screen; its board, or none if it never came.
 inline QWidget* ShowAndFindBoard(TForm1& form) {
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) return nullptr;
-    return form.findChild<QWidget*>(QStringLiteral("Plocha"));
+    return Board(form);
 }
 
 // The centre of the red disc the board shows, if there is one.
@@ -33,9 +36,6 @@ inline std::optional<QPoint> CircleCentre(TForm1& form) {
 }
 
 inline bool BoardAllWhite(TForm1& form) { return AllWhite(form.Hra().Plocha()); }
-
-// The main window's board, the widget that shows the picture and takes the presses.
-inline QWidget* Board(TForm1& form) { return form.findChild<QWidget*>(QStringLiteral("Plocha")); }
 
 // Presses go in through the window, as the windowing system delivers them, so that modality and
 // double-click detection apply as they do for a player.
