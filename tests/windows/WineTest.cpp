@@ -29,7 +29,6 @@ using xsession::WaitUntil;
 
 // Wine starts a program in a few seconds, but the first start in a new prefix sets up its services.
 constexpr auto kStartUp = 60s;
-constexpr auto kSoon = 5s;
 constexpr int kCircleSide = 25;
 
 std::string Setting(const char* name) {
