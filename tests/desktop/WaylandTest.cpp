@@ -39,7 +39,7 @@ using xsession::View;
 using xsession::WaitUntil;
 using xsession::WaylandSession;
 
-constexpr auto kSoon = 5000ms;
+using klikolov::play::kSoon;  // the deadline for what the game does at once
 constexpr auto kStartUp = 15000ms;
 constexpr Rgb kDesktop = 0x2050A0;  // no colour the game paints
 constexpr int kExpertSide = 700;

@@ -24,7 +24,7 @@ using xsession::WaitUntil;
 using xsession::WindowManager;
 using xsession::XSession;
 
-constexpr auto kSoon = 5000ms;
+using klikolov::play::kSoon;  // the deadline for what the game does at once
 constexpr auto kStartUp = 15000ms;
 constexpr Point kMainFrame{191, 0};
 constexpr Point kInfoFrame{275, 100};
