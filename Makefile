@@ -18,7 +18,8 @@ run: build
 
 # Everything: the tests on the normal build and the analysers over its sources, the core and window
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, 30 s of fuzzing the game's event
-# sequences, then the core and its tests built for Windows with MinGW-w64 and run under Wine.
+# sequences, then the Windows build: the core and its tests under Wine, and Klikolov.exe from the
+# player's zip played under Wine (the first run on a machine builds Qt for Windows, about half an hour).
 test: build
 	@ctest --preset $(PRESET)
 	@./scripts/analyse.sh $(BUILD_DIR)
@@ -26,7 +27,7 @@ test: build
 	@cmake --build --preset asan
 	@ctest --preset asan
 	@./scripts/fuzz.sh 30
-	@./scripts/windows-test.sh --core-only
+	@./scripts/windows-test.sh
 
 # clang-tidy and clazy over game/, ui/, tests/ and bench/ of the normal build; any finding fails.
 analyse: build

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The Windows checks, under Wine:
-#   1. the core and its tests cross-built with MinGW-w64 and run under Wine (`make test` runs this);
+#   1. the core and its tests cross-built with MinGW-w64 and run under Wine;
 #   2. the toolkit: Qt for Windows, built once per machine (about half an hour) and cached;
 #   3. the player's zip (scripts/windows-build.sh): every DLL the program and its plugins import is
 #      in the zip or part of Windows;
 #   4. Klikolov.exe from the unpacked zip played under Wine on its own Xvfb with real X input and
 #      read back pixel by pixel (tests/windows), with the tick figures under Wine beside the native
 #      program's.
-# With the toolkit cached this takes a couple of minutes. Wine runs in a private prefix in a
+# `make test` runs all of it. With the toolkit cached this takes a couple of minutes. Wine runs in a private prefix in a
 # temporary folder; at the end every Wine process that served it is ended and the folder removed.
 #
 #   scripts/windows-test.sh              all of it
@@ -82,6 +82,8 @@ missing=0
 while IFS= read -r binary; do
     while IFS= read -r dll; do
         lower=${dll,,}
+        # API sets (api-ms-win-*, ext-ms-*) are names Windows' loader maps onto its own DLLs.
+        case $lower in api-ms-win-* | ext-ms-*) continue ;; esac
         if [ -z "$(find "$(dirname "$exe")" -maxdepth 1 -iname "$lower")" ] && [ ! -e "$system32/$lower" ]; then
             echo "windows-test: $(basename "$binary") needs $dll, which is neither in the zip nor part of Windows" >&2
             missing=1

@@ -94,14 +94,18 @@ main() {
     fi
 
     work=$(mktemp -d "$cache_root/build-qt-$qt_version-XXXXXX")
-    cleanup() { rm -rf "$work"; }
+    progress=
+    cleanup() {
+        [ -z "$progress" ] || kill "$progress" 2>/dev/null || true
+        rm -rf "$work"
+    }
     trap cleanup EXIT
 
     started=$(date +%s)
     say() { echo "windows-toolkit [$(( ($(date +%s) - started) / 60 )) min]: $*" >&2; }
 
     say "building Qt $qt_version for Windows into $prefix"
-    say "this happens once per machine and takes about 30 minutes on 2 cores (progress: ninja's [n/N])"
+    say "this happens once per machine and takes about 30 minutes on 2 cores"
 
     # A private apt configuration with the archive's source lists: the same suites the machine uses.
     apt_dir="$work/apt"
@@ -139,8 +143,22 @@ main() {
         -DCMAKE_INSTALL_PREFIX="$prefix" \
         "${qt_options[@]}" >"$work/configure.log" 2>&1 || { tail -60 "$work/configure.log" >&2; exit 1; }
 
-    say "compiling (about 30 minutes on 2 cores)"
-    nice -n 10 cmake --build "$work/build" --parallel "${KLIKOLOV_TOOLKIT_JOBS:-$(nproc)}" >&2
+    say "compiling (about 30 minutes on 2 cores; progress every 5 minutes)"
+    # The compiler's output is thousands of lines of Qt's own warnings: it goes to a log, and only
+    # its end is shown if the build fails.
+    (
+        while sleep 300; do
+            say "compiling: step $(grep -o '^\[[0-9]*/[0-9]*\]' "$work/build.log" | tail -n 1 | tr -d '[]')"
+        done
+    ) &
+    progress=$!
+    if ! nice -n 10 cmake --build "$work/build" --parallel "${KLIKOLOV_TOOLKIT_JOBS:-$(nproc)}" \
+        >"$work/build.log" 2>&1; then
+        kill "$progress"
+        tail -60 "$work/build.log" >&2
+        exit 1
+    fi
+    kill "$progress"
 
     # Install beside the final folder and rename: the folder exists only when it is complete.
     stage="$work/stage"

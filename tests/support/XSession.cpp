@@ -617,12 +617,30 @@ Rgb XSession::PixelAt(XWindowId window, Point p) { return Capture(window, Rect{p
 std::optional<Point> XSession::FindWhiteAreaBelowTop(XWindowId window) {
     const Rect g = Geometry(window);
     const Image image = Capture(window, Rect{0, 0, g.width, g.height});
-    for (int y = 0; y < image.Height(); ++y) {
-        bool white = true;
-        for (int x = 0; x < image.Width() && white; ++x) white = image.Pixel(x, y) == kWhite;
-        if (white) return Point{0, y};
+    const auto rowIsWhite = [&](int y) {
+        for (int x = 0; x < image.Width(); ++x)
+            if (image.Pixel(x, y) != kWhite) return false;
+        return true;
+    };
+    // A menu bar may itself have white rows (Windows' style draws it white, with text in it), so
+    // the area is the tallest white run, and only one that begins under something not white.
+    std::optional<Point> best;
+    int bestHeight = 0;
+    bool seenInk = false;
+    for (int y = 0; y < image.Height();) {
+        if (!rowIsWhite(y)) {
+            seenInk = true;
+            ++y;
+            continue;
+        }
+        const int top = y;
+        while (y < image.Height() && rowIsWhite(y)) ++y;
+        if (seenInk && y - top > bestHeight) {
+            best = Point{0, top};
+            bestHeight = y - top;
+        }
     }
-    return std::nullopt;
+    return best;
 }
 
 }  // namespace xsession

@@ -248,8 +248,9 @@ public:
     Image Capture(XWindowId window, Rect r);
     Image CaptureScreen() { return Capture(Rect{0, 0, screen_.width, screen_.height}); }
     Rgb PixelAt(XWindowId window, Point p);
-    // The top-left corner, in window coordinates, of the first all-white row of the window's width
-    // below whatever sits at its top (a menu bar): where a white area under a menu bar begins.
+    // The top-left corner, in window coordinates, of the tallest run of all-white rows of the
+    // window's width below whatever sits at its top (a menu bar): where a white area under a menu
+    // bar begins.
     std::optional<Point> FindWhiteAreaBelowTop(XWindowId window);
 
 private:

@@ -75,6 +75,22 @@ Point AwayFromTheRed(const Image& board) {
     return red && red->x < board.Width() / 2 ? Point{board.Width() - 20, board.Height() - 20} : Point{20, 20};
 }
 
+// Whether a window that stands over the board has painted itself: it shows text, and a colour the
+// board never has (the board is white, red and black only; a box has its grey button row). Until
+// then the screen there still shows the board, circle and all.
+bool PaintedOverTheBoard(XSession& session, XWindowId window) {
+    const auto info = session.Info(window);
+    if (!info || !info->mapped) return false;
+    const Image image = session.Capture(window, {0, 0, info->geometry.width, info->geometry.height});
+    bool ownColour = false;
+    for (int y = 0; y < image.Height() && !ownColour; ++y)
+        for (int x = 0; x < image.Width() && !ownColour; ++x) {
+            const Rgb p = image.Pixel(x, y);
+            ownColour = p != xsession::kWhite && p != xsession::kRed && p != xsession::kBlack;
+        }
+    return ownColour && !InkRuns(image, true, 0).empty();
+}
+
 // Ends this Wine prefix's server and every Windows program it serves, and waits until they are gone.
 void EndWine() {
     const std::string wineserver = Setting("KLIKOLOV_WINESERVER");
@@ -207,13 +223,19 @@ TEST_F(WineGame, CtrlPShowsKoniecHryAndTheBoardTakesNoPressUntilItIsAnswered) {
     const auto box = session_->WaitForWindow(kEndBoxTitle, kSoon);
     ASSERT_TRUE(box) << "no message box titled " << kEndBoxTitle;
     player_->WindowsChanged();
-    ASSERT_TRUE(WaitUntil([&] { return player_->Painted(*box); }, kSoon)) << "the message box never showed";
+    ASSERT_TRUE(WaitUntil([&] { return PaintedOverTheBoard(*session_, *box); }, kSoon)) << "the message box never showed";
     SaveScreen(*session_, "koniec-hry");
+    // The box stands over the board, and Windows redraws it when a press on the blocked window
+    // activates it: what must not change is the circle (no tick, no catch) and the counts.
     const Image board = player_->CaptureBoard();
+    const auto circle = RedBounds(board);
     PressOnBoard(AwayFromTheRed(board));
     player_->WindowsChanged();
     EXPECT_FALSE(WaitUntil(
-        [&] { return player_->CaptureBoard() != board || player_->CaptureCount(Count::Wrong) != wrongZero; },
+        [&] {
+            return RedBounds(player_->CaptureBoard()) != circle ||
+                   player_->CaptureCount(Count::Wrong) != wrongZero;
+        },
         1500ms, 5ms))
         << "the board changed while the game was interrupted";
 
