@@ -81,10 +81,15 @@ class Desktop:
         raise AssertionError(failure)
 
     def close(self):
+        # Asked to end first, so that Xvfb removes its lock file and socket; forced if it does not.
         for process in reversed(self.processes):
             if process.poll() is None:
-                os.killpg(process.pid, signal.SIGKILL)
-                process.wait()
+                os.killpg(process.pid, signal.SIGTERM)
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    os.killpg(process.pid, signal.SIGKILL)
+                    process.wait()
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
