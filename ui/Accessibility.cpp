@@ -58,12 +58,8 @@ QAccessibleInterface* Describe(const QString& className, QObject* object) {
 
 }  // namespace
 
-void InstallAccessibility() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    QAccessible::installFactory(Describe);
-}
+// Qt keeps a factory once however often it is installed, and forgets it with the application.
+void InstallAccessibility() { QAccessible::installFactory(Describe); }
 
 void ReadCountWithCaption(QLabel* count, QLabel* caption) {
     // The caption ends in a colon, so the two read as "Počet chytených: 3". Setting the name

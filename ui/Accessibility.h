@@ -5,8 +5,8 @@ class QLabel;
 
 namespace klikolov::ui {
 
-// Tells Qt how to describe the board and the information windows; the application calls it
-// once, before any window exists.
+// Tells Qt how to describe the board and the information windows; each application calls it
+// before any window exists.
 void InstallAccessibility();
 
 // A reader hears `count` as its caption followed by the number it shows, and knows `caption` as

@@ -79,18 +79,15 @@ QLabel* TForm1::Label(klikolov::CountLabel label) const {
     return nullptr;
 }
 
-void TForm1::SetLabel2Caption(std::string_view text) {
-    ui_->Label2->setText(FromUtf8(text));
-    ui_->Label2->adjustSize();
-    PlaceCounts();
-    klikolov::ui::ReadCountWithCaption(ui_->Label2, ui_->Label1);
-}
+void TForm1::SetLabel2Caption(std::string_view text) { ShowCount(ui_->Label2, ui_->Label1, text); }
 
-void TForm1::SetLabel4Caption(std::string_view text) {
-    ui_->Label4->setText(FromUtf8(text));
-    ui_->Label4->adjustSize();
+void TForm1::SetLabel4Caption(std::string_view text) { ShowCount(ui_->Label4, ui_->Label3, text); }
+
+void TForm1::ShowCount(QLabel* count, QLabel* caption, std::string_view text) {
+    count->setText(FromUtf8(text));
+    count->adjustSize();
     PlaceCounts();
-    klikolov::ui::ReadCountWithCaption(ui_->Label4, ui_->Label3);
+    klikolov::ui::ReadCountWithCaption(count, caption);
 }
 
 // Every count stays whole and readable. While a count fits at its designed place, the row is

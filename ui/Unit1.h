@@ -70,6 +70,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A count's new text on screen, in its place, and to a screen reader with its caption.
+    void ShowCount(QLabel* count, QLabel* caption, std::string_view text);
     void PlaceCounts();
 
     std::unique_ptr<Ui::TForm1> ui_;

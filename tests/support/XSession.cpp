@@ -623,22 +623,21 @@ std::optional<Point> XSession::FindWhiteAreaBelowTop(XWindowId window) {
         return true;
     };
     // A menu bar may itself have white rows (Windows' style draws it white, with text in it), so
-    // the area is the tallest white run, and only one that begins under something not white.
+    // the area is the tallest white run, and only one that begins under something not white: one
+    // that begins below the top row.
     std::optional<Point> best;
     int bestHeight = 0;
-    bool seenInk = false;
-    for (int y = 0; y < image.Height();) {
-        if (!rowIsWhite(y)) {
-            seenInk = true;
-            ++y;
+    int runTop = -1;
+    for (int y = 0; y <= image.Height(); ++y) {
+        if (y < image.Height() && rowIsWhite(y)) {
+            if (runTop < 0) runTop = y;
             continue;
         }
-        const int top = y;
-        while (y < image.Height() && rowIsWhite(y)) ++y;
-        if (seenInk && y - top > bestHeight) {
-            best = Point{0, top};
-            bestHeight = y - top;
+        if (runTop > 0 && y - runTop > bestHeight) {
+            best = Point{0, runTop};
+            bestHeight = y - runTop;
         }
+        runTop = -1;
     }
     return best;
 }
