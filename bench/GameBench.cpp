@@ -19,10 +19,10 @@ constexpr int kOuterHeight = 772;
 
 // The floor: filling 700 x 700 pixels of a 708-wide picture with white, row by row.
 void BM_PlainFill(benchmark::State& state) {
-    std::vector<TColor> pixels(static_cast<std::size_t>(kOuterWidth) * kOuterHeight, clWhite);
+    std::vector<Color> pixels(static_cast<std::size_t>(kOuterWidth) * kOuterHeight, kWhite);
     for (auto _ : state) {
         for (int y = 0; y < kSide; ++y)
-            std::fill_n(pixels.data() + static_cast<std::size_t>(y) * kOuterWidth, kSide, clWhite);
+            std::fill_n(pixels.data() + static_cast<std::size_t>(y) * kOuterWidth, kSide, kWhite);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
@@ -31,15 +31,15 @@ BENCHMARK(BM_PlainFill);
 
 // The wipe of a tick: the board shows one circle, which the wipe removes.
 void BM_WipeWithCircle(benchmark::State& state) {
-    TBitmap picture(kOuterWidth, kOuterHeight);
-    TCanvas& canvas = picture.Canvas();
+    Bitmap picture(kOuterWidth, kOuterHeight);
+    Canvas& canvas = picture.canvas();
     for (auto _ : state) {
         state.PauseTiming();
-        canvas.Brush.Color = clRed;
-        canvas.Ellipse(333, 444, 358, 469);
+        canvas.brush.color = kRed;
+        canvas.drawEllipse(333, 444, 358, 469);
         state.ResumeTiming();
-        canvas.Brush.Color = clWhite;
-        canvas.FillRect({0, 0, kSide, kSide});
+        canvas.brush.color = kWhite;
+        canvas.fillRect({0, 0, kSide, kSide});
         benchmark::ClobberMemory();
     }
 }
@@ -47,26 +47,26 @@ BENCHMARK(BM_WipeWithCircle);
 
 // The worst wipe there is: every pixel of the board differs from white.
 void BM_WipeAllChanged(benchmark::State& state) {
-    TBitmap picture(kOuterWidth, kOuterHeight);
-    TCanvas& canvas = picture.Canvas();
-    TColor color = clWhite;
+    Bitmap picture(kOuterWidth, kOuterHeight);
+    Canvas& canvas = picture.canvas();
+    Color color = kWhite;
     for (auto _ : state) {
-        color = color == clWhite ? clRed : clWhite;
-        canvas.Brush.Color = color;
-        canvas.FillRect({0, 0, kSide, kSide});
+        color = color == kWhite ? kRed : kWhite;
+        canvas.brush.color = color;
+        canvas.fillRect({0, 0, kSide, kSide});
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_WipeAllChanged);
 
 void BM_Circle(benchmark::State& state) {
-    TBitmap picture(kOuterWidth, kOuterHeight);
-    TCanvas& canvas = picture.Canvas();
-    canvas.Brush.Color = clRed;
+    Bitmap picture(kOuterWidth, kOuterHeight);
+    Canvas& canvas = picture.canvas();
+    canvas.brush.color = kRed;
     int x = 0;
     for (auto _ : state) {
         x = (x + 37) % (kSide - 25);
-        canvas.Ellipse(x, 600 - x / 2, x + 25, 625 - x / 2);
+        canvas.drawEllipse(x, 600 - x / 2, x + 25, 625 - x / 2);
         benchmark::ClobberMemory();
     }
 }
@@ -74,27 +74,27 @@ BENCHMARK(BM_Circle);
 
 // A whole tick of the rules on the expert board: wipe, place, draw, count.
 void BM_Tick(benchmark::State& state) {
-    testing::FakeWindow window;
+    testkit::FakeWindow window;
     Game game(window);
-    game.FormCreate();
-    game.ExpertClick();
+    game.start();
+    game.setLevel(Level::Expert);
     for (auto _ : state) {
         window.clock += 1000;
-        game.NovhraClick();
-        game.Timer1Timer();
+        game.newGame();
+        game.tick();
     }
 }
 BENCHMARK(BM_Tick);
 
 void BM_Press(benchmark::State& state) {
-    testing::FakeWindow window;
+    testkit::FakeWindow window;
     Game game(window);
-    game.FormCreate();
-    game.ExpertClick();
+    game.start();
+    game.setLevel(Level::Expert);
     int x = 0;
     for (auto _ : state) {
         x = (x + 13) % kSide;
-        game.PlochaMouseDown(x, kSide - 1 - x);  // all wrong clicks: the pixel test and the count
+        game.press(x, kSide - 1 - x);  // all wrong clicks: the pixel test and the count
     }
 }
 BENCHMARK(BM_Press);

@@ -6,77 +6,81 @@
 
 namespace klikolov {
 
-void Game::Wipe() {
-    TCanvas& platno = Platno();
-    platno.Brush.Color = clWhite;
-    platno.Brush.Style = bsSolid;
-    platno.FillRect(plocha_.ClientRect());
-    platno.Brush.Color = clRed;
+void Game::wipe() {
+    Canvas& surface = canvas();
+    surface.brush.color = kWhite;
+    surface.fillRect(board_.rect());
+    surface.brush.color = kRed;
 }
 
-void Game::ResetCounts() { counts_ = Counts{}; }
+void Game::resetCounts() { counts_ = Counts{}; }
 
-std::string_view Game::CountText(std::int32_t count) {
+std::string_view Game::countText(std::int32_t count) {
     char* const first = countText_.data();
     const auto written = std::to_chars(first, first + countText_.size(), count);  // always fits
     return {first, static_cast<std::size_t>(written.ptr - first)};
 }
 
-void Game::FormCreate() {
-    Platno().Brush.Color = clRed;
-    ResetCounts();
+void Game::start() {
+    canvas().brush.color = kRed;
+    resetCounts();
 }
 
-void Game::NovhraClick() {
-    window_.SetTimer1Enabled(true);
-    Platno().Brush.Color = clRed;
-    ResetCounts();
-    window_.SetLabel2Caption("0");
-    window_.SetLabel4Caption(CountText(counts_.PocetChybnych));
+void Game::newGame() {
+    window_.setTicking(true);
+    canvas().brush.color = kRed;
+    resetCounts();
+    window_.showCaught("0");
+    window_.showWrongClicks(countText(counts_.wrongClicks));
 }
 
-void Game::Timer1Timer() {
-    Wipe();
-    random_.Randomize(window_.MillisecondsOfDay());
-    const int X = random_.Random(plocha_.Width() - kCircleSize);
-    const int Y = random_.Random(plocha_.Height() - kCircleSize);
-    Platno().Ellipse(X, Y, X + kCircleSize, Y + kCircleSize);
-    if (++counts_.PocetKruhov == kCirclesPerGame) window_.SetTimer1Enabled(false);
+void Game::tick() {
+    wipe();
+    random_.reseed(window_.millisecondsOfDay());
+    const int x = random_.next(board_.width() - kCircleSize);
+    const int y = random_.next(board_.height() - kCircleSize);
+    canvas().drawEllipse(x, y, x + kCircleSize, y + kCircleSize);
+    if (++counts_.circlesDrawn == kCirclesPerGame) window_.setTicking(false);
 }
 
-void Game::PlochaMouseDown(int X, int Y) {
+void Game::press(int x, int y) {
     // A catch is decided by the colour under the pointer: only the red brush counts, never the
-    // black outline or the white board.
-    if (Platno().Pixels(X, Y) == clRed) {
-        window_.SetLabel2Caption(CountText(++counts_.PocetChytenych));
-        Wipe();
+    // black outline or the white board. A count changes only once the window shows its new value,
+    // so that what the player sees and what the game counts never part.
+    if (canvas().pixel(x, y) == kRed) {
+        const std::int32_t caught = counts_.caught + 1;
+        window_.showCaught(countText(caught));
+        counts_.caught = caught;
+        wipe();
     } else {
-        window_.SetLabel4Caption(CountText(++counts_.PocetChybnych));
+        const std::int32_t wrongClicks = counts_.wrongClicks + 1;
+        window_.showWrongClicks(countText(wrongClicks));
+        counts_.wrongClicks = wrongClicks;
     }
 }
 
-void Game::prerusitClick() {
-    window_.SetTimer1Enabled(false);
-    window_.ShowMessageBox(kEndText, kEndCaption, kInformationIcon);
+void Game::interrupt() {
+    window_.setTicking(false);
+    window_.showMessage(kEndText, kEndCaption);
 }
 
-void Game::SetLevel(const Level& level) {
-    window_.SetOuterHeight(level.outerHeight);
-    window_.SetOuterWidth(level.outerWidth);
-    plocha_.SetHeight(level.boardSide);
-    plocha_.SetWidth(level.boardSide);
-    for (CountLabel label : {CountLabel::Label1, CountLabel::Label2, CountLabel::Label3, CountLabel::Label4})
-        window_.SetLabelTop(label, level.labelTop);
-    Zvacsi();
+void Game::setLevel(Level level) {
+    const LevelLayout& layout = layoutOf(level);
+    window_.setOuterHeight(layout.outerHeight);
+    window_.setOuterWidth(layout.outerWidth);
+    board_.setHeight(layout.boardSide);
+    board_.setWidth(layout.boardSide);
+    window_.placeCountRow(layout.countRowTop);
+    fitBoardToWindow();
 }
 
-void Game::Zvacsi() {
-    TBitmap temporary;  // released on every way out of here
-    temporary.SetWidth(window_.OuterWidth());
-    temporary.SetHeight(window_.OuterHeight());
+void Game::fitBoardToWindow() {
+    Bitmap temporary;  // released on every way out of here
+    temporary.setWidth(window_.outerWidth());
+    temporary.setHeight(window_.outerHeight());
     // The temporary ends here, so the board may take its pixels rather than a copy of them: one
     // picture of the window's size in memory, not two.
-    plocha_.SetPicture(std::move(temporary));
+    board_.setPicture(std::move(temporary));
 }
 
 }  // namespace klikolov

@@ -1,8 +1,8 @@
 // The rules of Klikolov!: starting a game, the ticks, the presses on the board, the levels.
 #pragma once
 
+#include "Board.h"
 #include "Graphics.h"
-#include "Image.h"
 #include "Levels.h"
 #include "Random.h"
 
@@ -22,9 +22,6 @@ inline constexpr int kBoardHeight = 303;
 // the window shows them as two lines.
 inline constexpr std::string_view kEndText = "Hra bola uspešne ukončená!\n\rVývojový kolektív";
 inline constexpr std::string_view kEndCaption = "Koniec Hry";
-inline constexpr unsigned kInformationIcon = 0x40;  // a message box flag: the information icon
-
-enum class CountLabel { Label1 = 1, Label2, Label3, Label4 };
 
 // The main window as the rules see it. The game never touches a window, a timer or a clock in
 // any other way, so every rule runs without a display.
@@ -32,30 +29,31 @@ class GameWindow {
 public:
     virtual ~GameWindow() = default;
 
-    // The caught count (Label2) and the wrong-click count (Label4). The text is only lent for the
-    // call: a window keeps a copy of it.
-    virtual void SetLabel2Caption(std::string_view text) = 0;
-    virtual void SetLabel4Caption(std::string_view text) = 0;
-    // Switching on a timer that already runs keeps its period; off stops further ticks.
-    virtual bool Timer1Enabled() const = 0;
-    virtual void SetTimer1Enabled(bool enabled) = 0;
-    // A modal message box with an OK button; returns when it is answered.
-    virtual void ShowMessageBox(std::string_view text, std::string_view caption, unsigned flags) = 0;
-    // The UTC time of day in milliseconds.
-    virtual std::uint32_t MillisecondsOfDay() = 0;
+    // The caught count and the wrong-click count as the count row shows them. The text is only
+    // lent for the call: a window keeps a copy of it.
+    virtual void showCaught(std::string_view text) = 0;
+    virtual void showWrongClicks(std::string_view text) = 0;
+    // The tick timer. Switching it on while it runs keeps its period; off stops further ticks.
+    virtual bool isTicking() const = 0;
+    virtual void setTicking(bool ticking) = 0;
+    // A modal information box with an OK button; returns when it is answered.
+    virtual void showMessage(std::string_view text, std::string_view caption) = 0;
+    // The UTC time of day in milliseconds, read from the window's clock.
+    virtual std::uint32_t millisecondsOfDay() = 0;
 
     // The window's outer size, frame included.
-    virtual int OuterWidth() const = 0;
-    virtual int OuterHeight() const = 0;
-    virtual void SetOuterWidth(int width) = 0;
-    virtual void SetOuterHeight(int height) = 0;
-    virtual void SetLabelTop(CountLabel label, int top) = 0;
+    virtual int outerWidth() const = 0;
+    virtual int outerHeight() const = 0;
+    virtual void setOuterWidth(int width) = 0;
+    virtual void setOuterHeight(int height) = 0;
+    // Puts the row of captions and counts at this distance from the top of the client area.
+    virtual void placeCountRow(int top) = 0;
 };
 
 struct Counts {
-    std::int32_t PocetChytenych = 0;  // circles caught this game
-    std::int32_t PocetChybnych = 0;   // wrong clicks this game
-    std::int32_t PocetKruhov = 0;     // circles drawn this game
+    std::int32_t caught = 0;        // circles caught this game
+    std::int32_t wrongClicks = 0;   // presses beside the circle this game
+    std::int32_t circlesDrawn = 0;  // circles drawn this game
 };
 
 // One game's state and its rules, attached to one main window.
@@ -65,35 +63,38 @@ public:
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    void FormCreate();
-    void NovhraClick();
-    void Timer1Timer();
-    // A press of any mouse button at board pixel (X, Y).
-    void PlochaMouseDown(int X, int Y);
-    void prerusitClick();
+    // Once, as the window opens.
+    void start();
+    // "Nová hra": zeroes the counts and starts the ticks.
+    void newGame();
+    // One beat of the timer: the board is wiped and the circle jumps to a new random place.
+    void tick();
+    // A press of any mouse button at board pixel (x, y): a catch on the circle's red, else a
+    // wrong click.
+    void press(int x, int y);
+    // "Prerušiť": stops the ticks and says the game is over.
+    void interrupt();
 
-    void ZaciatocnikClick() { SetLevel(LevelOf(LevelId::Zaciatocnik)); }
-    void PokrocilyClick() { SetLevel(LevelOf(LevelId::Pokrocily)); }
-    void ExpertClick() { SetLevel(LevelOf(LevelId::Expert)); }
-    void SetLevel(const Level& level);
+    void setLevel(Level level);
     // Gives the board a fresh white picture as large as the window's outer size.
-    void Zvacsi();
+    void fitBoardToWindow();
 
-    const Counts& Pocty() const { return counts_; }
-    TImage& Plocha() { return plocha_; }
-    const TImage& Plocha() const { return plocha_; }
+    const Counts& counts() const { return counts_; }
+    Board& board() { return board_; }
+    const Board& board() const { return board_; }
     // The surface every rule draws on and reads the pixel test from. It is always the current
-    // picture's: asked of the board at each use and never kept, since Zvacsi replaces the picture.
-    TCanvas& Platno() { return plocha_.Canvas(); }
+    // picture's: asked of the board at each use and never kept, since fitBoardToWindow replaces
+    // the picture.
+    Canvas& canvas() { return board_.canvas(); }
 
 private:
-    void Wipe();
-    void ResetCounts();
+    void wipe();
+    void resetCounts();
     // A count's decimal text, written into countText_: a press builds no string of its own.
-    std::string_view CountText(std::int32_t count);
+    std::string_view countText(std::int32_t count);
 
     GameWindow& window_;
-    TImage plocha_{kBoardWidth, kBoardHeight};
+    Board board_{kBoardWidth, kBoardHeight};
     Counts counts_;
     RandomSource random_;
     std::array<char, 11> countText_{};  // "-2147483648", the longest a count can read

@@ -11,25 +11,25 @@ namespace klikolov {
 
 namespace {
 
-TRect Intersect(const TRect& a, const TRect& b) {
-    return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-            std::min(a.Bottom, b.Bottom)};
+Rect intersect(const Rect& a, const Rect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
 }
 
 // Paints x0 <= x <= x1 of row y, clipped to the picture.
-void HLine(TBitmap& bitmap, int y, int x0, int x1, TColor color) {
-    if (y < 0 || y >= bitmap.Height()) return;
+void paintRow(Bitmap& bitmap, int y, int x0, int x1, Color color) {
+    if (y < 0 || y >= bitmap.height()) return;
     x0 = std::max(x0, 0);
-    x1 = std::min(x1, bitmap.Width() - 1);
+    x1 = std::min(x1, bitmap.width() - 1);
     if (x0 > x1) return;
-    TColor* row = bitmap.Row(y);
-    std::fill(row + x0, row + x1 + 1, Stored(color));
+    Color* row = bitmap.row(y);
+    std::fill(row + x0, row + x1 + 1, storedPixel(color));
 }
 
 // Half the width of the ellipse's row, in doubled coordinates measured from the box's centre:
 // the largest m with the parity of w - 1 such that the pixel centres at +-m lie in the ellipse
 // (dx / w)^2 + (dy / h)^2 <= 1. Doubling keeps the centre of an even box on whole numbers.
-int HalfSpan(std::int64_t w, std::int64_t h, std::int64_t dy) {
+int halfSpan(std::int64_t w, std::int64_t h, std::int64_t dy) {
     const std::int64_t room = w * w * (h * h - dy * dy);  // m^2 * h^2 must not exceed this
     auto m = static_cast<std::int64_t>(std::sqrt(static_cast<double>(room)) / static_cast<double>(h));
     while (m > 0 && m * m * h * h > room) --m;
@@ -41,62 +41,62 @@ int HalfSpan(std::int64_t w, std::int64_t h, std::int64_t dy) {
 
 }  // namespace
 
-void TBitmap::SetSize(int width, int height) {
+void Bitmap::resize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width == width_ && height == height_) return;
-    std::vector<TColor> pixels(static_cast<std::size_t>(width) * height, Stored(clWhite));
+    std::vector<Color> pixels(static_cast<std::size_t>(width) * height, storedPixel(kWhite));
     const int keepWidth = std::min(width, width_);
     for (int y = 0; y < std::min(height, height_); ++y)
-        std::copy_n(Row(y), keepWidth, pixels.data() + static_cast<std::size_t>(y) * width);
+        std::copy_n(row(y), keepWidth, pixels.data() + static_cast<std::size_t>(y) * width);
     pixels_ = std::move(pixels);
     width_ = width;
     height_ = height;
-    Changed(Bounds());
+    notifyChanged(rect());
 }
 
-void TBitmap::Assign(TBitmap&& source) {
+void Bitmap::takePixels(Bitmap&& source) {
     if (&source == this) return;
     width_ = std::exchange(source.width_, 0);
     height_ = std::exchange(source.height_, 0);
     pixels_ = std::exchange(source.pixels_, {});
-    Changed(Bounds());
+    notifyChanged(rect());
 }
 
-void TCanvas::FillRect(const TRect& rect) {
-    const TRect area = Intersect(rect, bitmap_.Bounds());
-    if (area.IsEmpty()) return;
-    const TColor color = Stored(Brush.Color);
+void Canvas::fillRect(const Rect& rect) {
+    const Rect area = intersect(rect, bitmap_.rect());
+    if (area.isEmpty()) return;
+    const Color color = storedPixel(brush.color);
     // Only rows that really change are written, and only their changed stretch is reported:
     // wiping a board that shows one circle repaints that circle's box on screen, not the board.
     // Rows already in the colour are recognised by comparing with a row of it, which the C
     // library does about as fast as it could fill them.
-    const std::vector<TColor> plain(static_cast<std::size_t>(area.Width()), color);
-    const std::size_t rowBytes = plain.size() * sizeof(TColor);
-    TRect changed{area.Right, area.Bottom, area.Left, area.Top};
-    for (int y = area.Top; y < area.Bottom; ++y) {
-        TColor* row = bitmap_.Row(y);
-        TColor* const begin = row + area.Left;
-        TColor* const end = row + area.Right;
-        TColor* first = begin;
-        TColor* last = end;
+    const std::vector<Color> plain(static_cast<std::size_t>(area.width()), color);
+    const std::size_t rowBytes = plain.size() * sizeof(Color);
+    Rect changed{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y) {
+        Color* row = bitmap_.row(y);
+        Color* const begin = row + area.left;
+        Color* const end = row + area.right;
+        Color* first = begin;
+        Color* last = end;
         if (*begin == color || end[-1] == color) {  // otherwise the whole stretch changes
             if (std::memcmp(begin, plain.data(), rowBytes) == 0) continue;
-            first = std::find_if(begin, end, [color](TColor c) { return c != color; });
+            first = std::find_if(begin, end, [color](Color c) { return c != color; });
             last = std::find_if(std::reverse_iterator(end), std::reverse_iterator(first),
-                                [color](TColor c) { return c != color; })
+                                [color](Color c) { return c != color; })
                        .base();
         }
         std::fill(first, last, color);
-        changed.Left = std::min(changed.Left, static_cast<int>(first - row));
-        changed.Right = std::max(changed.Right, static_cast<int>(last - row));
-        changed.Top = std::min(changed.Top, y);
-        changed.Bottom = y + 1;
+        changed.left = std::min(changed.left, static_cast<int>(first - row));
+        changed.right = std::max(changed.right, static_cast<int>(last - row));
+        changed.top = std::min(changed.top, y);
+        changed.bottom = y + 1;
     }
-    bitmap_.Changed(changed);
+    bitmap_.notifyChanged(changed);
 }
 
-void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+void Canvas::drawEllipse(int x1, int y1, int x2, int y2) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     const int w = x2 - x1;
@@ -108,7 +108,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     // outside it is outline; the rest is interior. That outline is one pixel thin, closed, and
     // as symmetric as the box.
     std::vector<int> half(static_cast<std::size_t>(h));
-    for (int j = 0; j < h; ++j) half[j] = HalfSpan(w, h, 2 * j - (h - 1));
+    for (int j = 0; j < h; ++j) half[j] = halfSpan(w, h, 2 * j - (h - 1));
     auto left = [&](int j) { return x1 + (w - 1 - half[j]) / 2; };
     auto right = [&](int j) { return x1 + (w - 1 + half[j]) / 2; };
 
@@ -125,19 +125,19 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
             innerR = std::min({innerR, right(j - 1), right(j + 1)});
         }
         if (innerL > innerR) {
-            HLine(bitmap_, y, l, r, Pen.Color);
+            paintRow(bitmap_, y, l, r, pen.color);
             continue;
         }
-        HLine(bitmap_, y, l, innerL - 1, Pen.Color);
-        HLine(bitmap_, y, innerL, innerR, Brush.Color);
-        HLine(bitmap_, y, innerR + 1, r, Pen.Color);
+        paintRow(bitmap_, y, l, innerL - 1, pen.color);
+        paintRow(bitmap_, y, innerL, innerR, brush.color);
+        paintRow(bitmap_, y, innerR + 1, r, pen.color);
     }
-    bitmap_.Changed(Intersect({x1, y1, x2, y2}, bitmap_.Bounds()));
+    bitmap_.notifyChanged(intersect({x1, y1, x2, y2}, bitmap_.rect()));
 }
 
-TColor TCanvas::Pixels(int x, int y) const {
-    if (!bitmap_.Bounds().Contains(x, y)) return clNone;
-    return bitmap_.Row(y)[x] & ~kOpaque;
+Color Canvas::pixel(int x, int y) const {
+    if (!bitmap_.rect().contains(x, y)) return kNoColor;
+    return bitmap_.row(y)[x] & ~kOpaque;
 }
 
 }  // namespace klikolov

@@ -9,110 +9,107 @@
 namespace klikolov {
 
 // A colour as the game speaks of it: 24-bit RGB packed as 0x00BBGGRR, red in the low byte.
-using TColor = std::uint32_t;
+using Color = std::uint32_t;
 
-inline constexpr TColor clBlack = 0x000000;
-inline constexpr TColor clRed = 0x0000FF;
-inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr Color kBlack = 0x000000;
+inline constexpr Color kRed = 0x0000FF;
+inline constexpr Color kWhite = 0xFFFFFF;
 // What a pixel read outside the picture returns; no painted pixel ever has this value.
-inline constexpr TColor clNone = 0xFFFFFFFF;
+inline constexpr Color kNoColor = 0xFFFFFFFF;
 
 // How a colour lies in the picture's memory: its 0x00BBGGRR value with 0xFF in the fourth byte.
 // Shown as it is, the picture is then opaque on every screen, also on one whose windows have an
-// alpha channel. Only the stored pixels carry that byte: every colour read back (Pixels) and
-// every colour painted with (Brush, Pen) is the plain 24-bit value.
-inline constexpr TColor kOpaque = 0xFF000000;
-constexpr TColor Stored(TColor color) { return (color & 0x00FFFFFF) | kOpaque; }
+// alpha channel. Only the stored pixels carry that byte: every colour read back (pixel) and
+// every colour painted with (brush, pen) is the plain 24-bit value.
+inline constexpr Color kOpaque = 0xFF000000;
+constexpr Color storedPixel(Color color) { return (color & 0x00FFFFFF) | kOpaque; }
 
-// Left <= x < Right, Top <= y < Bottom.
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
+// left <= x < right, top <= y < bottom.
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
 
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-    bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
-    friend bool operator==(const TRect&, const TRect&) = default;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool isEmpty() const { return right <= left || bottom <= top; }
+    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-enum class TBrushStyle { bsSolid };
-inline constexpr TBrushStyle bsSolid = TBrushStyle::bsSolid;
-
-struct TBrush {
-    TColor Color = clWhite;
-    TBrushStyle Style = bsSolid;
+// What the interiors are filled with: always a solid colour.
+struct Brush {
+    Color color = kWhite;
 };
 
 // The game never changes the pen: every outline is one black pixel.
-struct TPen {
-    TColor Color = clBlack;
+struct Pen {
+    Color color = kBlack;
 };
 
-class TBitmap;
+class Bitmap;
 
 // The drawing surface of one bitmap. It belongs to that bitmap and lives exactly as long.
-class TCanvas {
+class Canvas {
 public:
-    TBrush Brush;
-    TPen Pen;
+    Brush brush;
+    Pen pen;
 
-    explicit TCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}
-    TCanvas(const TCanvas&) = delete;
-    TCanvas& operator=(const TCanvas&) = delete;
+    explicit Canvas(Bitmap& bitmap) : bitmap_(bitmap) {}
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
 
     // Paints the rectangle with the brush colour, clipped to the picture.
-    void FillRect(const TRect& rect);
+    void fillRect(const Rect& rect);
     // Draws the ellipse inscribed in the box x1 <= x < x2, y1 <= y < y2: a one-pixel outline in
     // the pen colour just inside the box, the enclosed pixels in the brush colour. Nothing
     // outside the box changes.
-    void Ellipse(int x1, int y1, int x2, int y2);
-    // The colour of picture pixel (x, y); clNone for a point outside the picture.
-    TColor Pixels(int x, int y) const;
+    void drawEllipse(int x1, int y1, int x2, int y2);
+    // The colour of picture pixel (x, y); kNoColor for a point outside the picture.
+    Color pixel(int x, int y) const;
 
 private:
-    TBitmap& bitmap_;
+    Bitmap& bitmap_;
 };
 
-// A picture of Width x Height pixels; a new pixel is white. It owns its drawing surface and
+// A picture of width x height pixels; a new pixel is white. It owns its drawing surface and
 // reports every rectangle whose pixels changed to whoever watches it (the board on screen).
-class TBitmap {
+class Bitmap {
 public:
-    TBitmap() : canvas_(std::make_unique<TCanvas>(*this)) {}
-    TBitmap(int width, int height) : TBitmap() { SetSize(width, height); }
-    TBitmap(const TBitmap&) = delete;
-    TBitmap& operator=(const TBitmap&) = delete;
+    Bitmap() : canvas_(std::make_unique<Canvas>(*this)) {}
+    Bitmap(int width, int height) : Bitmap() { resize(width, height); }
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
     // Resizing keeps the pixels that stay inside and makes the new ones white.
-    void SetWidth(int width) { SetSize(width, height_); }
-    void SetHeight(int height) { SetSize(width_, height); }
-    void SetSize(int width, int height);
+    void setWidth(int width) { resize(width, height_); }
+    void setHeight(int height) { resize(width_, height); }
+    void resize(int width, int height);
     // Takes over the pixels of a picture that is about to go; it is left empty.
-    void Assign(TBitmap&& source);
+    void takePixels(Bitmap&& source);
 
-    TCanvas& Canvas() { return *canvas_; }
-    const TCanvas& Canvas() const { return *canvas_; }
+    Canvas& canvas() { return *canvas_; }
+    const Canvas& canvas() const { return *canvas_; }
 
-    // Row-major stored pixels (see Stored), Width() per row, for showing the picture.
-    const TColor* Data() const { return pixels_.data(); }
-    TColor* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-    const TColor* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-    TRect Bounds() const { return {0, 0, width_, height_}; }
+    // Row-major stored pixels (see storedPixel), width() per row, for showing the picture.
+    const Color* data() const { return pixels_.data(); }
+    Color* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    const Color* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    Rect rect() const { return {0, 0, width_, height_}; }
 
-    std::function<void(const TRect&)> OnChange;
-    void Changed(const TRect& rect) const {
-        if (OnChange && !rect.IsEmpty()) OnChange(rect);
+    std::function<void(const Rect&)> onChange;
+    void notifyChanged(const Rect& rect) const {
+        if (onChange && !rect.isEmpty()) onChange(rect);
     }
 
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<TColor> pixels_;
-    std::unique_ptr<TCanvas> canvas_;
+    std::vector<Color> pixels_;
+    std::unique_ptr<Canvas> canvas_;
 };
 
 }  // namespace klikolov

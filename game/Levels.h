@@ -2,26 +2,29 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace klikolov {
 
-struct Level {
+enum class Level { Beginner, Advanced, Expert };
+
+// How a level lays out the main window.
+struct LevelLayout {
     std::string_view caption;  // the item of the "Úroveň" menu
     int outerHeight;           // the main window, frame included
     int outerWidth;
     int boardSide;             // the board is square
-    int labelTop;              // the count row sits right below the board
+    int countRowTop;           // the count row sits right below the board
 };
 
-enum class LevelId { Zaciatocnik, Pokrocily, Expert };
-
-inline constexpr std::array<Level, 3> kLevels{{
+// In the order of Level.
+inline constexpr std::array<LevelLayout, 3> kLevelLayouts{{
     {"Začiatočník", 372, 308, 300, 304},
     {"Pokročilý", 572, 508, 500, 504},
     {"Expert", 772, 708, 700, 704},
 }};
 
-constexpr const Level& LevelOf(LevelId id) { return kLevels[static_cast<std::size_t>(id)]; }
+constexpr const LevelLayout& layoutOf(Level level) { return kLevelLayouts[static_cast<std::size_t>(level)]; }
 
 }  // namespace klikolov

@@ -6,19 +6,16 @@
 namespace klikolov {
 
 struct RandomSource {
-    std::uint32_t RandSeed = 0;
+    std::uint32_t seed = 0;
 
     // Seeds from a clock reading: the UTC time of day in milliseconds.
-    void Randomize(std::uint32_t millisecondsOfDay) { RandSeed = millisecondsOfDay; }
+    void reseed(std::uint32_t millisecondsOfDay) { seed = millisecondsOfDay; }
 
     // A value in 0 ... n - 1 for n > 0: steps the seed, then takes the upper 32 bits of n x seed.
-    std::int32_t Random(std::int32_t n) {
-        RandSeed = RandSeed * 134775813u + 1u;
-        return static_cast<std::int32_t>((static_cast<std::int64_t>(n) * RandSeed) >> 32);
+    std::int32_t next(std::int32_t n) {
+        seed = seed * 134775813u + 1u;
+        return static_cast<std::int32_t>((static_cast<std::int64_t>(n) * seed) >> 32);
     }
 };
-
-// The real clock: the current UTC time of day in milliseconds, 0 ... 86 399 999.
-std::uint32_t UtcMillisecondsOfDay();
 
 }  // namespace klikolov

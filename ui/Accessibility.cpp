@@ -2,7 +2,7 @@
 #include "Accessibility.h"
 
 #include "BoardView.h"
-#include "InfoForm.h"
+#include "InfoWindow.h"
 
 #include <QAccessibleWidget>
 #include <QLabel>
@@ -22,21 +22,21 @@ class InfoWindowAccessible : public QAccessibleWidget {
 public:
     explicit InfoWindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Dialog) {}
 
-    int childCount() const override { return static_cast<int>(Children().size()); }
+    int childCount() const override { return static_cast<int>(readingOrder().size()); }
 
     QAccessibleInterface* child(int index) const override {
-        const QList<QWidget*> children = Children();
-        if (index < 0 || index >= children.size()) return nullptr;
-        return QAccessible::queryAccessibleInterface(children[index]);
+        const QList<QWidget*> widgets = readingOrder();
+        if (index < 0 || index >= widgets.size()) return nullptr;
+        return QAccessible::queryAccessibleInterface(widgets[index]);
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override {
         if (!child) return -1;
-        return static_cast<int>(Children().indexOf(qobject_cast<QWidget*>(child->object())));
+        return static_cast<int>(readingOrder().indexOf(qobject_cast<QWidget*>(child->object())));
     }
 
 private:
-    QList<QWidget*> Children() const {
+    QList<QWidget*> readingOrder() const {
         QList<QWidget*> children;
         for (QWidget* w : widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (!w->isWindow() && !w->isHidden() && !w->property(kReadWithLineAbove).toBool()) children.append(w);
@@ -47,28 +47,28 @@ private:
     }
 };
 
-QAccessibleInterface* Describe(const QString& className, QObject* object) {
+QAccessibleInterface* describe(const QString& className, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) return nullptr;
     // The board is a surface the circles are drawn on and pressed, not a filler between controls.
     if (className == QLatin1String("BoardView")) return new QAccessibleWidget(widget, QAccessible::Canvas);
-    if (className == QLatin1String("InfoForm")) return new InfoWindowAccessible(widget);
+    if (className == QLatin1String("InfoWindow")) return new InfoWindowAccessible(widget);
     return nullptr;
 }
 
 }  // namespace
 
 // Qt keeps a factory once however often it is installed, and forgets it with the application.
-void InstallAccessibility() { QAccessible::installFactory(Describe); }
+void installAccessibility() { QAccessible::installFactory(describe); }
 
-void ReadCountWithCaption(QLabel* count, QLabel* caption) {
+void readCountWithCaption(QLabel* count, QLabel* caption) {
     // The caption ends in a colon, so the two read as "Počet chytených: 3". Setting the name
     // tells a reader that it changed.
     count->setAccessibleName(caption->text() + QLatin1Char(' ') + count->text());
     if (caption->buddy() != count) caption->setBuddy(count);
 }
 
-void ReadAsOneText(QLabel* first, QLabel* continuation) {
+void readAsOneText(QLabel* first, QLabel* continuation) {
     first->setAccessibleName(first->text() + QLatin1Char(' ') + continuation->text());
     continuation->setProperty(kReadWithLineAbove, true);
 }

@@ -7,13 +7,13 @@ namespace klikolov::ui {
 
 // Tells Qt how to describe the board and the information windows; each application calls it
 // before any window exists.
-void InstallAccessibility();
+void installAccessibility();
 
 // A reader hears `count` as its caption followed by the number it shows, and knows `caption` as
 // its label. Called again whenever the number changes, which a reader is told of.
-void ReadCountWithCaption(QLabel* count, QLabel* caption);
+void readCountWithCaption(QLabel* count, QLabel* caption);
 
 // A sentence broken over two lines on screen is heard whole, as the first line's text.
-void ReadAsOneText(QLabel* first, QLabel* continuation);
+void readAsOneText(QLabel* first, QLabel* continuation);
 
 }  // namespace klikolov::ui

@@ -16,7 +16,7 @@ char* programArgv[] = {fallbackName, nullptr};
 
 // Settings the toolkit reads while the application object is being built; returns the argument
 // count it is to see.
-int& BeforeTheToolkit(int argc, char** argv) {
+int& beforeTheToolkit(int argc, char** argv) {
     // The program file's name captions the error boxes and names the program to the desktop.
     if (argc > 0 && argv[0] && *argv[0]) programArgv[0] = argv[0];
     // Under X, Qt's shared-memory backing store waits for a round trip to the server before it
@@ -29,19 +29,19 @@ int& BeforeTheToolkit(int argc, char** argv) {
 
 }  // namespace
 
-TApplication::TApplication(int argc, char** argv) : QApplication(BeforeTheToolkit(argc, argv), programArgv) {
+Application::Application(int argc, char** argv) : QApplication(beforeTheToolkit(argc, argv), programArgv) {
     // No title of our own: error boxes and the taskbar show the program file's name.
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(programIcon());
     // The game's identity on the desktop: the Wayland app id and the X11 window class that
     // docks and task switchers match with the installed desktop entry.
     setDesktopFileName(QStringLiteral("io.github.klikolov.Klikolov"));
     // Menus and message boxes are windows of their own and inherit no font from the main
     // window: they get the game's font from here.
-    setFont(klikolov::ui::ClassicFont());
-    klikolov::ui::InstallAccessibility();
+    setFont(klikolov::ui::classicFont());
+    klikolov::ui::installAccessibility();
 }
 
-QIcon TApplication::ProgramIcon() {
+QIcon Application::programIcon() {
     QIcon icon;
     // The sizes a window's frame and task switcher show; the desktop's larger ones are installed
     // with the package, not carried in every running game.

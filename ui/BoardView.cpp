@@ -18,25 +18,31 @@ BoardView::BoardView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted from the picture
 }
 
-void BoardView::ShowBoard(klikolov::TImage& image) {
-    image_ = &image;
-    image.OnChange = [this](const klikolov::TRect& r) {
-        update(QRect(r.Left, r.Top, r.Width(), r.Height()) & rect());
-    };
-    image.OnResize = [this] { setFixedSize(image_->Width(), image_->Height()); };
-    setFixedSize(image.Width(), image.Height());
+void BoardView::setBoard(klikolov::Board* board) {
+    if (board_) {
+        board_->onChange = nullptr;
+        board_->onResize = nullptr;
+    }
+    board_ = board;
+    if (board_) {
+        board_->onChange = [this](const klikolov::Rect& r) {
+            update(QRect(r.left, r.top, r.width(), r.height()) & rect());
+        };
+        board_->onResize = [this] { setFixedSize(board_->width(), board_->height()); };
+        setFixedSize(board_->width(), board_->height());
+    }
     update();
 }
 
 void BoardView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const klikolov::TBitmap* picture = image_ ? image_->Picture() : nullptr;
+    const klikolov::Bitmap* picture = board_ ? board_->picture() : nullptr;
     if (!picture) {
         painter.fillRect(event->rect(), Qt::white);
         return;
     }
-    const QImage view(reinterpret_cast<const uchar*>(picture->Data()), picture->Width(), picture->Height(),
-                      picture->Width() * static_cast<qsizetype>(sizeof(klikolov::TColor)), QImage::Format_RGBX8888);
+    const QImage view(reinterpret_cast<const uchar*>(picture->data()), picture->width(), picture->height(),
+                      picture->width() * static_cast<qsizetype>(sizeof(klikolov::Color)), QImage::Format_RGBX8888);
     // Unscaled from the top-left corner; under a display scale the pixels are enlarged, never smoothed.
     for (const QRect& r : event->region()) painter.drawImage(r, view, r);
 }

@@ -1,7 +1,7 @@
 // The board on screen: shows the game's picture one pixel for one pixel and reports presses.
 #pragma once
 
-#include "Image.h"
+#include "Board.h"
 
 #include <QWidget>
 
@@ -10,8 +10,8 @@ class BoardView : public QWidget {
 public:
     explicit BoardView(QWidget* parent = nullptr);
 
-    // Shows this board from now on, following its picture and its size.
-    void ShowBoard(klikolov::TImage& image);
+    // Shows this board from now on, following its picture and its size; none shows white.
+    void setBoard(klikolov::Board* board);
 
 signals:
     // Any mouse button went down over picture pixel (x, y).
@@ -23,5 +23,5 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    klikolov::TImage* image_ = nullptr;
+    klikolov::Board* board_ = nullptr;
 };

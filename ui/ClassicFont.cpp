@@ -5,7 +5,7 @@
 
 namespace klikolov::ui {
 
-QFont ClassicFont() {
+QFont classicFont() {
     QFont font;
     // Named one by one: asked for a family it lacks, fontconfig silently hands out another one,
     // whose wider letters would run the count row's texts into each other.

@@ -7,6 +7,6 @@ namespace klikolov::ui {
 
 // "MS Sans Serif" 11 px where the system has it, else a sans with the same letter widths: the
 // windows place every text at a fixed spot, sized for those widths.
-QFont ClassicFont();
+QFont classicFont();
 
 }  // namespace klikolov::ui

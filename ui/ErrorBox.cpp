@@ -3,14 +3,30 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace klikolov::ui {
 
-void ShowError(const QString& message) noexcept {
+namespace {
+
+// The error box on screen, while one is: the game shows one at a time.
+QPointer<QMessageBox> openBox;
+
+}  // namespace
+
+void showError(const QString& message) noexcept {
     try {
+        // The box's own event loop goes on running the game, so a rule that keeps failing (on
+        // every tick, say) fails again while the box is up: the open box then shows the latest
+        // error rather than opening another box inside it, and so on without end.
+        if (openBox) {
+            openBox->setText(message);
+            return;
+        }
         QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), message, QMessageBox::Ok);
         // Until it is answered, no window of the game takes input.
         box.setWindowModality(Qt::ApplicationModal);
+        openBox = &box;
         box.exec();
     } catch (...) {
         // Not even the box could be shown (no memory left): the game carries on without it.

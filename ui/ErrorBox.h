@@ -11,20 +11,20 @@ namespace klikolov::ui {
 
 // Shows an error in an application-modal box captioned with the program file's name and returns
 // once the player has answered it.
-void ShowError(const QString& message) noexcept;
+void showError(const QString& message) noexcept;
 
 // Runs a handler's work and stops every error it throws right here. Qt's libraries cannot carry an
 // exception through their frames (they skip their own clean-up on the way, and Qt calls throwing
 // through its event loop undefined), so each slot and event handler that calls the rules runs
 // them through this.
 template <typename Work>
-void CatchErrors(Work&& work) noexcept {
+void catchErrors(Work&& work) noexcept {
     try {
         std::forward<Work>(work)();
     } catch (const std::exception& error) {
-        ShowError(QString::fromUtf8(error.what()));
+        showError(QString::fromUtf8(error.what()));
     } catch (...) {
-        ShowError(QStringLiteral("Neznáma chyba"));
+        showError(QStringLiteral("Neznáma chyba"));
     }
 }
 

@@ -33,7 +33,7 @@ TickBeat::~TickBeat() {
 #endif
 }
 
-void TickBeat::Start(int periodMilliseconds) {
+void TickBeat::start(int periodMilliseconds) {
 #ifdef Q_OS_LINUX
     if (fd_ < 0) return;
     itimerspec beat{};
@@ -52,7 +52,7 @@ void TickBeat::Start(int periodMilliseconds) {
 #endif
 }
 
-void TickBeat::Stop() {
+void TickBeat::stop() {
 #ifdef Q_OS_LINUX
     if (fd_ < 0) return;
     const itimerspec off{};

@@ -453,7 +453,7 @@ void Bench::Run() {
     const TickRun busy = Ticks(window, gameBoard, true);
 
     Note("after two games: %s", figures::MemoryLine(game->Pid()).c_str());
-    if (const auto chosen = player.Choose(klikolov::play::Menu::Uroven, kExpert); !chosen)
+    if (const auto chosen = player.Choose(klikolov::play::Menu::Level, kExpert); !chosen)
         Fail(std::string("Úroveň > Expert: ") + chosen.message());
     const Box expert{gameBoard.x, gameBoard.y, kExpertSide, kExpertSide};
     if (!xsession::WaitUntil([&] { return session_.Geometry(window).width == kExpertSide && BoardWhite(expert); },

@@ -12,7 +12,7 @@
 // The probe runs under the bench's Xvfb (DISPLAY), on the xcb platform, with the game's application object.
 #include "Application.h"
 #include "BoardView.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -42,13 +42,13 @@ double NowUs() {
 }
 
 // The game's main window, noting when each of its repaints (UpdateRequest: paint and flush) has returned.
-class TimedForm : public TForm1 {
+class TimedForm : public MainWindow {
 public:
     double flushedAt = 0;
 
 protected:
     bool event(QEvent* e) override {
-        const bool handled = TForm1::event(e);
+        const bool handled = MainWindow::event(e);
         if (e->type() == QEvent::UpdateRequest) flushedAt = NowUs();
         return handled;
     }
@@ -91,11 +91,11 @@ void Settle(int ms) {
 }
 
 std::optional<QPoint> RedPixel(const klikolov::Game& game) {
-    const klikolov::TBitmap* picture = game.Plocha().Picture();
+    const klikolov::Bitmap* picture = game.board().picture();
     if (!picture) return std::nullopt;
-    for (int y = 0; y < game.Plocha().Height(); ++y)
-        for (int x = 0; x < game.Plocha().Width(); ++x)
-            if (picture->Canvas().Pixels(x, y) == klikolov::clRed) return QPoint(x, y);
+    for (int y = 0; y < game.board().height(); ++y)
+        for (int x = 0; x < game.board().width(); ++x)
+            if (picture->canvas().pixel(x, y) == klikolov::kRed) return QPoint(x, y);
     return std::nullopt;
 }
 
@@ -110,7 +110,7 @@ void Print(const char* name, const std::vector<double>& values) {
 int main(int argc, char** argv) {
     int samples = 200;
     if (argc > 1) samples = std::stoi(argv[1]);
-    TApplication application(argc, argv);
+    Application application(argc, argv);
     auto* x11 = application.nativeInterface<QNativeInterface::QX11Application>();
     if (!x11) {
         std::fprintf(stderr, "press probe: not on X11\n");
@@ -119,9 +119,9 @@ int main(int argc, char** argv) {
     TimedForm form;
     form.show();
     Settle(300);
-    form.ExpertClick();
+    form.setLevel(klikolov::Level::Expert);
     Settle(300);
-    auto* board = form.findChild<BoardView*>(QStringLiteral("Plocha"));
+    auto* board = form.findChild<BoardView*>(QStringLiteral("board"));
     PaintWatch watch;
     board->installEventFilter(&watch);
     QWindow* window = form.windowHandle();
@@ -132,18 +132,18 @@ int main(int argc, char** argv) {
     for (int i = 0; i < samples; ++i) {
         form.flushedAt = 0;
         const double tickStart = NowUs();
-        form.Timer1Timer();
+        form.tick();
         if (!AwaitRepaint(form)) break;
         tickFlushed.push_back(form.flushedAt - tickStart);
         Settle(3);
-        const auto red = RedPixel(form.Hra());
+        const auto red = RedPixel(form.game());
         if (!red) break;
         const QPointF at = QPointF(board->mapTo(&form, *red)) + QPointF(0.5, 0.5);
         const QPointF global = QPointF(form.mapToGlobal(at.toPoint())) + QPointF(0.5, 0.5);
         QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
-        const int caught = form.Hra().Pocty().PocetChytenych;
+        const int caught = form.game().counts().caught;
         form.flushedAt = 0;
         const double start = NowUs();
         QCoreApplication::sendEvent(window, &press);
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
         }
         XSync(x11->display(), False);
         const double onServer = NowUs();
-        if (form.Hra().Pocty().PocetChytenych != caught + 1) {
+        if (form.game().counts().caught != caught + 1) {
             std::fprintf(stderr, "press probe: the press did not catch the circle\n");
             return 1;
         }
@@ -169,10 +169,10 @@ int main(int argc, char** argv) {
     if (Display* injector = XOpenDisplay(nullptr)) {
         for (int i = 0; i < samples / 4; ++i) {
             form.flushedAt = 0;
-            form.Timer1Timer();
+            form.tick();
             if (!AwaitRepaint(form)) break;
             Settle(3);
-            const auto red = RedPixel(form.Hra());
+            const auto red = RedPixel(form.game());
             if (!red) break;
             const QPoint global = board->mapToGlobal(*red);
             XTestFakeMotionEvent(injector, -1, global.x(), global.y(), 0);

@@ -39,11 +39,11 @@ QMenu* AddMenu(QMainWindow& window, const char* title, std::initializer_list<Ite
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // The same font as the game, so the menu bar and the count row take the same room.
-    application.setFont(klikolov::ui::ClassicFont());
+    application.setFont(klikolov::ui::classicFont());
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Klikolov!"));
-    window.setFont(klikolov::ui::ClassicFont());
+    window.setFont(klikolov::ui::classicFont());
     window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 

@@ -74,7 +74,7 @@ protected:
     }
 
     XWindowId OpenInfoWindow(int item, const char* title) {
-        EXPECT_TRUE(player_->Choose(Menu::Pomoc, item));
+        EXPECT_TRUE(player_->Choose(Menu::Help, item));
         player_->WindowsChanged();
         const auto window = session_->WaitForWindow(title, kSoon);
         EXPECT_TRUE(window) << "no window " << title;
@@ -98,7 +98,7 @@ TEST_P(WindowManagerTest, FramesStandAtTheirDesignedPlacesOnEveryLevelAndTheMain
     };
     for (const Level level : {Level{1, 500}, Level{2, 700}, Level{0, 300}}) {
         SCOPED_TRACE(level.side);
-        ASSERT_TRUE(player_->Choose(Menu::Uroven, level.item));
+        ASSERT_TRUE(player_->Choose(Menu::Level, level.item));
         EXPECT_TRUE(FrameSettles(main, kMainFrame, level.side));
     }
 
@@ -109,18 +109,18 @@ TEST_P(WindowManagerTest, FramesStandAtTheirDesignedPlacesOnEveryLevelAndTheMain
     std::this_thread::sleep_for(500ms);  // proving that nothing happens
     EXPECT_EQ(session_->Geometry(main), before);
 
-    const XWindowId about = OpenInfoWindow(klikolov::play::kOHre, klikolov::play::kOHreTitle);
+    const XWindowId about = OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
     EXPECT_TRUE(FrameSettles(about, kInfoFrame, klikolov::play::kInfoWindow.width));
 }
 
 TEST_P(WindowManagerTest, AMinimisedInformationWindowChosenAgainComesBackInFrontAndActive) {
-    const XWindowId about = OpenInfoWindow(klikolov::play::kOHre, klikolov::play::kOHreTitle);
+    const XWindowId about = OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
     ASSERT_NE(about, 0u);
     ASSERT_TRUE(player_->Painted(about) || WaitUntil([&] { return player_->Painted(about); }, kSoon));
     manager_->Minimise(about);
     ASSERT_TRUE(WaitUntil([&] { return manager_->IsMinimised(about); }, kSoon)) << "the window did not minimise";
 
-    ASSERT_TRUE(player_->Choose(Menu::Pomoc, klikolov::play::kOHre));
+    ASSERT_TRUE(player_->Choose(Menu::Help, klikolov::play::kAboutItem));
     EXPECT_TRUE(WaitUntil(
         [&] {
             return !manager_->IsMinimised(about) && manager_->Active() == about && manager_->Topmost() == about;
@@ -136,8 +136,8 @@ TEST_P(WindowManagerTest, TheWindowClassIsTheDesktopEntrysAndClosingTheMainWindo
     EXPECT_FALSE(windowClass.empty());
     EXPECT_EQ(windowClass, EntryWindowClass()) << "docks match the window to its desktop entry by its class";
 
-    OpenInfoWindow(klikolov::play::kOHre, klikolov::play::kOHreTitle);
-    OpenInfoWindow(klikolov::play::kAutor, klikolov::play::kAutorTitle);
+    OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
+    OpenInfoWindow(klikolov::play::kAuthorItem, klikolov::play::kAuthorTitle);
     session_->RequestClose(player_->Main());
     const auto status = session_->WaitForExit(kSoon);
     ASSERT_TRUE(status) << "the game still runs after its main window was closed";

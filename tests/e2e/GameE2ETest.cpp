@@ -86,7 +86,7 @@ TEST_F(KlikolovTest, StartsWithAWhite300By303BoardUnderTheMenuBarAndBothCountsAt
     // Both counts read "0": the same digit in the same font looks the same pixel for pixel.
     const Image caught = CaptureCount(Count::Caught);
     EXPECT_FALSE(caught.All(caught.Pixel(0, 0))) << "the caught count shows nothing";
-    EXPECT_EQ(caught, CaptureCount(Count::Wrong));
+    EXPECT_EQ(caught, CaptureCount(Count::WrongClicks));
 
     EXPECT_FALSE(WaitUntil([&] { return player_->CaptureBoard().Any(xsession::kRed); }, kLongerThanATick, kQuietPoll))
         << "a circle appeared without a game";
@@ -94,7 +94,7 @@ TEST_F(KlikolovTest, StartsWithAWhite300By303BoardUnderTheMenuBarAndBothCountsAt
 
 TEST_F(KlikolovTest, ACircleComesASecondAfterNewGameAndCatchingItWipesTheBoardAndCountsOne) {
     const Image caughtZero = CaptureCount(Count::Caught);
-    const Image wrongZero = CaptureCount(Count::Wrong);
+    const Image wrongZero = CaptureCount(Count::WrongClicks);
 
     Keys({XK_Control_L, XK_n});
     const auto started = xsession::Clock::now();
@@ -108,11 +108,11 @@ TEST_F(KlikolovTest, ACircleComesASecondAfterNewGameAndCatchingItWipesTheBoardAn
         << "the caught count did not change";
     EXPECT_TRUE(player_->CaptureBoard().All(xsession::kWhite)) << "a catch left something on the board";
     const Image caughtOne = CaptureCount(Count::Caught);
-    EXPECT_EQ(CaptureCount(Count::Wrong), wrongZero) << "a catch counted as a wrong click";
+    EXPECT_EQ(CaptureCount(Count::WrongClicks), wrongZero) << "a catch counted as a wrong click";
 
     // A press on white is a wrong click: its count now reads "1" as the caught count does.
     player_->Press(WhiteSpot());
-    EXPECT_TRUE(WaitUntil([&] { return CaptureCount(Count::Wrong) == caughtOne; }, kSoon))
+    EXPECT_TRUE(WaitUntil([&] { return CaptureCount(Count::WrongClicks) == caughtOne; }, kSoon))
         << "the wrong-click count does not read as the caught count's \"1\"";
     EXPECT_EQ(CaptureCount(Count::Caught), caughtOne) << "a wrong click changed the caught count";
 }
@@ -121,14 +121,14 @@ TEST_F(KlikolovTest, NewGameResetsTheCountsAndBothPressesOfADoubleClickCount) {
     // Before the first tick of a game the whole board is white.
     const Point white{20, 20};
     const Point elsewhere{150, 150};  // too far from the first press to make a double-click with it
-    const Image zero = CaptureCount(Count::Wrong);
+    const Image zero = CaptureCount(Count::WrongClicks);
     player_->Press(white);
-    ASSERT_TRUE(WaitUntil([&] { return CaptureCount(Count::Wrong) != zero; }, kSoon))
+    ASSERT_TRUE(WaitUntil([&] { return CaptureCount(Count::WrongClicks) != zero; }, kSoon))
         << "a press on the white board before any game is no wrong click";
-    const Image one = CaptureCount(Count::Wrong);
+    const Image one = CaptureCount(Count::WrongClicks);
 
     Keys({XK_Control_L, XK_n});
-    ASSERT_TRUE(WaitUntil([&] { return CaptureCount(Count::Wrong) == zero; }, kSoon))
+    ASSERT_TRUE(WaitUntil([&] { return CaptureCount(Count::WrongClicks) == zero; }, kSoon))
         << "a new game did not set the wrong-click count back to 0";
 
     // Two presses in quick succession: the second arrives as a double-click and is a press all the same.
@@ -136,7 +136,7 @@ TEST_F(KlikolovTest, NewGameResetsTheCountsAndBothPressesOfADoubleClickCount) {
     player_->Press(elsewhere);
     EXPECT_TRUE(WaitUntil(
         [&] {
-            const Image count = CaptureCount(Count::Wrong);
+            const Image count = CaptureCount(Count::WrongClicks);
             return count != zero && count != one;
         },
         kSoon))
@@ -146,7 +146,7 @@ TEST_F(KlikolovTest, NewGameResetsTheCountsAndBothPressesOfADoubleClickCount) {
 TEST_F(KlikolovTest, InterruptingStopsTheCirclesAndAsksForOkBeforeTheBoardTakesPressesAgain) {
     Keys({XK_Control_L, XK_n});
     ASSERT_TRUE(player_->WaitForCircle(kSoon)) << "no circle after Ctrl+N";
-    const Image wrongZero = CaptureCount(Count::Wrong);
+    const Image wrongZero = CaptureCount(Count::WrongClicks);
 
     Keys({XK_Control_L, XK_p});
     const auto box = session_->WaitForWindow(kEndBoxTitle, kSoon);
@@ -156,7 +156,7 @@ TEST_F(KlikolovTest, InterruptingStopsTheCirclesAndAsksForOkBeforeTheBoardTakesP
     // first wipe the circle's box, a press would change the count.
     const Player::BoardWatch board = player_->WatchBoard();
     player_->Press(WhiteSpot());
-    EXPECT_FALSE(WaitUntil([&] { return player_->Changed(board) || CaptureCount(Count::Wrong) != wrongZero; },
+    EXPECT_FALSE(WaitUntil([&] { return player_->Changed(board) || CaptureCount(Count::WrongClicks) != wrongZero; },
                            kLongerThanATick, kQuietPoll))
         << "the board changed while the game was interrupted";
 
@@ -164,7 +164,7 @@ TEST_F(KlikolovTest, InterruptingStopsTheCirclesAndAsksForOkBeforeTheBoardTakesP
     session_->KeyChord({XK_Return});
     EXPECT_TRUE(WaitUntil([&] { return !session_->IsMapped(*box); }, kSoon)) << "OK did not close the box";
     player_->Press(WhiteSpot());
-    EXPECT_TRUE(WaitUntil([&] { return CaptureCount(Count::Wrong) != wrongZero; }, kSoon))
+    EXPECT_TRUE(WaitUntil([&] { return CaptureCount(Count::WrongClicks) != wrongZero; }, kSoon))
         << "the board takes no press after the box was answered";
 }
 
@@ -173,7 +173,7 @@ class CatchWithButton : public KlikolovTest, public ::testing::WithParamInterfac
 
 TEST_P(CatchWithButton, APressOnTheCircleCatchesIt) {
     const Image caughtZero = CaptureCount(Count::Caught);
-    const Image wrongZero = CaptureCount(Count::Wrong);
+    const Image wrongZero = CaptureCount(Count::WrongClicks);
     Keys({XK_Control_L, XK_n});
     const auto circle = player_->WaitForCircle(kSoon);
     ASSERT_TRUE(circle) << "no circle after Ctrl+N";
@@ -182,7 +182,7 @@ TEST_P(CatchWithButton, APressOnTheCircleCatchesIt) {
     EXPECT_TRUE(player_->WaitForWhite(*circle, kSoon)) << "the circle stayed on the board";
     EXPECT_TRUE(WaitUntil([&] { return CaptureCount(Count::Caught) != caughtZero; }, kSoon))
         << "the caught count did not change";
-    EXPECT_EQ(CaptureCount(Count::Wrong), wrongZero);
+    EXPECT_EQ(CaptureCount(Count::WrongClicks), wrongZero);
 }
 
 INSTANTIATE_TEST_SUITE_P(MiddleAndRight, CatchWithButton, ::testing::Values(2, 3),
@@ -203,7 +203,7 @@ class ChooseLevel : public KlikolovTest, public ::testing::WithParamInterface<Le
 TEST_P(ChooseLevel, TheBoardBecomesAWhiteSquareWithTheCountRowBelowIt) {
     const LevelCase level = GetParam();
     const Image countRow = CaptureCountRow();
-    ASSERT_TRUE(player_->Choose(Menu::Uroven, level.item));
+    ASSERT_TRUE(player_->Choose(Menu::Level, level.item));
 
     player_->SetBoard({level.side, level.side});
     EXPECT_EQ(player_->CountRowTop(), level.countTop);
@@ -222,8 +222,8 @@ TEST_P(ChooseLevel, TheBoardBecomesAWhiteSquareWithTheCountRowBelowIt) {
         << "the count row is not at y=" << level.countTop;
 }
 
-INSTANTIATE_TEST_SUITE_P(Uroven, ChooseLevel,
-                         ::testing::Values(LevelCase{"Zaciatocnik", 0, 300, 304}, LevelCase{"Pokrocily", 1, 500, 504},
+INSTANTIATE_TEST_SUITE_P(EveryLevel, ChooseLevel,
+                         ::testing::Values(LevelCase{"Beginner", 0, 300, 304}, LevelCase{"Advanced", 1, 500, 504},
                                            LevelCase{"Expert", 2, 700, 704}),
                          [](const auto& test) { return std::string(test.param.name); });
 
@@ -249,8 +249,8 @@ TEST_P(OpenInfoWindow, ItOpensFromPomocAndOkHidesIt) {
     EXPECT_TRUE(session_->ProgramRunning());
 }
 
-INSTANTIATE_TEST_SUITE_P(Pomoc, OpenInfoWindow,
-                         ::testing::Values(InfoCase{"OHre", kOHre, "O hre"}, InfoCase{"Autor", kAutor, "Autor"}),
+INSTANTIATE_TEST_SUITE_P(HelpMenu, OpenInfoWindow,
+                         ::testing::Values(InfoCase{"OHre", kAboutItem, "O hre"}, InfoCase{"Autor", kAuthorItem, "Autor"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // The ways to end the game; each ends the whole program at once, with success.
@@ -265,10 +265,10 @@ void PrintTo(const EndCase& way, std::ostream* out) { *out << way.name; }
 class EndTheGame : public KlikolovTest, public ::testing::WithParamInterface<EndCase> {
 public:
     void CtrlX() { Keys({XK_Control_L, XK_x}); }
-    void KoniecFromTheMenu() { ASSERT_TRUE(player_->Choose(Menu::Hra, kKoniec)); }
+    void ExitFromTheMenu() { ASSERT_TRUE(player_->Choose(Menu::Game, kExitItem)); }
     void CloseTheMainWindowWhileOHreIsOpen() {
         XWindowId info = 0;
-        ASSERT_TRUE(player_->OpenInfoWindow(kOHre, &info));
+        ASSERT_TRUE(player_->OpenInfoWindow(kAboutItem, &info));
         session_->RequestClose(window_);
     }
 };
@@ -283,7 +283,7 @@ TEST_P(EndTheGame, TheProgramEndsWithSuccess) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, EndTheGame,
                          ::testing::Values(EndCase{"CtrlX", &EndTheGame::CtrlX},
-                                           EndCase{"KoniecFromTheMenu", &EndTheGame::KoniecFromTheMenu},
+                                           EndCase{"ExitFromTheMenu", &EndTheGame::ExitFromTheMenu},
                                            EndCase{"ClosingTheMainWindowWhileOHreIsOpen",
                                                    &EndTheGame::CloseTheMainWindowWhileOHreIsOpen}),
                          [](const auto& test) { return std::string(test.param.name); });

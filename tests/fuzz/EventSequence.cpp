@@ -18,7 +18,7 @@ enum Opcode : std::uint8_t {
     kNewGame = 0,          // 0 ... 3
     kInterrupt = 4,        // 4 ... 5
     kLevel = 6,            // 6, then the level
-    kZvacsi = 7,           // 7
+    kFitBoard = 7,         // 7
     kClock = 8,            // 8 ... 29, then four bytes, low first
     kTick = 30,            // 30 ... 119: how many milliseconds late the tick is
     kPress = 120,          // 120 ... 169, then x and y in two bytes each
@@ -55,14 +55,14 @@ private:
 };
 
 // What one circle looks like, drawn alone on a white picture of its box.
-struct CircleAlone : TBitmap {
-    CircleAlone() : TBitmap(kCircleSize, kCircleSize) {
-        Canvas().Brush.Color = clRed;
-        Canvas().Ellipse(0, 0, kCircleSize, kCircleSize);
+struct CircleAlone : Bitmap {
+    CircleAlone() : Bitmap(kCircleSize, kCircleSize) {
+        canvas().brush.color = kRed;
+        canvas().drawEllipse(0, 0, kCircleSize, kCircleSize);
     }
 };
 
-const TBitmap& OneCircle() {
+const Bitmap& OneCircle() {
     static const CircleAlone circle;
     return circle;
 }
@@ -71,13 +71,13 @@ const TBitmap& OneCircle() {
 // looking at each pixel: the checks scan the board after every tick.
 class WhiteRow {
 public:
-    explicit WhiteRow(int width) : white_(static_cast<std::size_t>(std::max(width, 0)), Stored(clWhite)) {}
-    bool Matches(const TColor* row) const {
-        return white_.empty() || std::memcmp(row, white_.data(), white_.size() * sizeof(TColor)) == 0;
+    explicit WhiteRow(int width) : white_(static_cast<std::size_t>(std::max(width, 0)), storedPixel(kWhite)) {}
+    bool Matches(const Color* row) const {
+        return white_.empty() || std::memcmp(row, white_.data(), white_.size() * sizeof(Color)) == 0;
     }
 
 private:
-    std::vector<TColor> white_;
+    std::vector<Color> white_;
 };
 
 }  // namespace
@@ -124,14 +124,14 @@ Events& Events::Interrupt() {
     return *this;
 }
 
-Events& Events::Level(LevelId id) {
+Events& Events::ChooseLevel(Level level) {
     Put(kLevel);
-    Put(static_cast<std::uint8_t>(id));
+    Put(static_cast<std::uint8_t>(level));
     return *this;
 }
 
-Events& Events::Zvacsi() {
-    Put(kZvacsi);
+Events& Events::FitBoard() {
+    Put(kFitBoard);
     return *this;
 }
 
@@ -160,12 +160,12 @@ Tally& Tally::operator+=(const Tally& other) {
     interrupts += other.interrupts;
     levelChanges += other.levelChanges;
     levelChangesOverCircle += other.levelChangesOverCircle;
-    zvacsiOverCircle += other.zvacsiOverCircle;
+    fitBoardOverCircle += other.fitBoardOverCircle;
     return *this;
 }
 
 EventSequence::EventSequence() {
-    game_.FormCreate();  // the window's creation
+    game_.start();  // the window's creation
     CheckBoardWhite("a new window's board is white");
 }
 
@@ -175,7 +175,7 @@ void EventSequence::Play(std::span<const std::uint8_t> bytes) {
         ++eventIndex_;
         eventOffset_ = in.Offset();
         ++tally_.events;
-        const Before before{game_.Pocty(), window_.timerOn, window_.messages.size()};
+        const Before before{game_.counts(), window_.timerOn, window_.messages.size()};
         const std::uint8_t op = in.Byte();
         Kind kind;
         if (op < kInterrupt) {
@@ -186,15 +186,15 @@ void EventSequence::Play(std::span<const std::uint8_t> bytes) {
             kind = Kind::Interrupt;
             event_ = {"interrupt"};
             Interrupt();
-        } else if (op < kZvacsi) {
-            kind = Kind::Level;
-            const auto id = static_cast<LevelId>(in.Byte() % kLevels.size());
-            event_ = {"level with a board of side", {}, 1, LevelOf(id).boardSide};
+        } else if (op < kFitBoard) {
+            kind = Kind::ChooseLevel;
+            const auto id = static_cast<Level>(in.Byte() % kLevelLayouts.size());
+            event_ = {"level with a board of side", {}, 1, layoutOf(id).boardSide};
             ChangeLevel(id);
         } else if (op < kClock) {
-            kind = Kind::Zvacsi;
-            event_ = {"Zvacsi"};
-            Zvacsi();
+            kind = Kind::FitBoard;
+            event_ = {"fresh picture for the board"};
+            FitBoard();
         } else if (op < kTick) {
             kind = Kind::Quiet;
             window_.clock = in.Four() % kMillisecondsPerDay;
@@ -215,8 +215,8 @@ void EventSequence::Play(std::span<const std::uint8_t> bytes) {
                 y = -kPressMargin + in.Two() % (BoardHeight() + 2 * kPressMargin);
                 event_ = {"press at", {}, 2, x, y};
             } else if (op < kPressAtEdge) {
-                x = lastCircle_.Left - kCircleMargin + in.Byte() % kCircleReach;
-                y = lastCircle_.Top - kCircleMargin + in.Byte() % kCircleReach;
+                x = lastCircle_.left - kCircleMargin + in.Byte() % kCircleReach;
+                y = lastCircle_.top - kCircleMargin + in.Byte() % kCircleReach;
                 event_ = {"press by the last circle's box at", {}, 2, x, y};
             } else {
                 const std::uint8_t sideAndDepth = in.Byte();
@@ -238,11 +238,11 @@ void EventSequence::Play(std::span<const std::uint8_t> bytes) {
 }
 
 void EventSequence::NewGame() {
-    game_.NovhraClick();
+    game_.newGame();
     pressesThisGame_ = 0;
-    const Counts& now = game_.Pocty();
+    const Counts& now = game_.counts();
     Check(window_.timerOn, "a new game switches the timer on");
-    Check(now.PocetChytenych == 0 && now.PocetChybnych == 0 && now.PocetKruhov == 0, "a new game zeroes the counts");
+    Check(now.caught == 0 && now.wrongClicks == 0 && now.circlesDrawn == 0, "a new game zeroes the counts");
     CheckCircleUntouched("a new game leaves the circle on the board until the next tick");
 }
 
@@ -251,10 +251,10 @@ bool EventSequence::Tick() {
         ++tally_.ticksWhileStopped;
         return false;
     }
-    game_.Timer1Timer();
+    game_.tick();
     ++tally_.ticks;
     CheckOneCircleOnBoard();
-    const int drawn = game_.Pocty().PocetKruhov;
+    const int drawn = game_.counts().circlesDrawn;
     if (drawn == kCirclesPerGame) {
         Check(!window_.timerOn, "the twentieth tick stops the timer");
         ++tally_.gamesFinished;
@@ -272,24 +272,24 @@ bool EventSequence::Tick() {
 }
 
 void EventSequence::Press(int x, int y) {
-    const TColor under = game_.Platno().Pixels(x, y);
-    const bool onBoard = game_.Plocha().ClientRect().Contains(x, y);
-    const bool onCircle = circle_ && circle_->Contains(x, y);
-    const bool insideOfCircle = onCircle && OneCircle().Canvas().Pixels(x - circle_->Left, y - circle_->Top) == clRed;
-    Check((under == clRed) == insideOfCircle, "the board is red exactly on the inside of the circle it shows");
-    const Counts before = game_.Pocty();
-    game_.PlochaMouseDown(x, y);
+    const Color under = game_.canvas().pixel(x, y);
+    const bool onBoard = game_.board().rect().contains(x, y);
+    const bool onCircle = circle_ && circle_->contains(x, y);
+    const bool insideOfCircle = onCircle && OneCircle().canvas().pixel(x - circle_->left, y - circle_->top) == kRed;
+    Check((under == kRed) == insideOfCircle, "the board is red exactly on the inside of the circle it shows");
+    const Counts before = game_.counts();
+    game_.press(x, y);
     ++pressesThisGame_;
-    const Counts& now = game_.Pocty();
-    if (under == clRed) {
+    const Counts& now = game_.counts();
+    if (under == kRed) {
         Check(onBoard, "a press off the board is a wrong click");
-        Check(now.PocetChytenych == before.PocetChytenych + 1 && now.PocetChybnych == before.PocetChybnych,
+        Check(now.caught == before.caught + 1 && now.wrongClicks == before.wrongClicks,
               "a press on red catches the circle");
         CheckBoardWhite("a catch wipes the board white");
         circle_.reset();
         ++tally_.catches;
     } else {
-        Check(now.PocetChybnych == before.PocetChybnych + 1 && now.PocetChytenych == before.PocetChytenych,
+        Check(now.wrongClicks == before.wrongClicks + 1 && now.caught == before.caught,
               onBoard ? "a press on anything but red is a wrong click" : "a press off the board is a wrong click");
         CheckCircleUntouched("a wrong click leaves the circle where it is");
         ++tally_.wrongClicks;
@@ -300,93 +300,91 @@ void EventSequence::Press(int x, int y) {
 
 void EventSequence::Interrupt() {
     const std::size_t messages = window_.messages.size();
-    game_.prerusitClick();
+    game_.interrupt();
     ++tally_.interrupts;
     Check(!window_.timerOn, "an interrupt stops the timer");
     Check(window_.messages.size() == messages + 1, "an interrupt shows its message once");
     CheckCircleUntouched("an interrupt leaves the board as it is");
 }
 
-void EventSequence::ChangeLevel(LevelId id) {
-    const klikolov::Level& level = LevelOf(id);
+void EventSequence::ChangeLevel(Level id) {
+    const klikolov::LevelLayout& level = layoutOf(id);
     if (circle_) ++tally_.levelChangesOverCircle;
     ++tally_.levelChanges;
-    game_.SetLevel(level);
+    game_.setLevel(id);
     Check(BoardWidth() == level.boardSide && BoardHeight() == level.boardSide, "a level gives the board its side");
     Check(window_.width == level.outerWidth && window_.height == level.outerHeight,
           "a level gives the window its outer size");
-    const TBitmap* picture = game_.Plocha().Picture();
-    Check(picture && picture->Width() == level.outerWidth && picture->Height() == level.outerHeight,
+    const Bitmap* picture = game_.board().picture();
+    Check(picture && picture->width() == level.outerWidth && picture->height() == level.outerHeight,
           "a level gives the board a picture as large as the window's outer size");
-    Check(std::all_of(window_.labelTops.begin(), window_.labelTops.end(),
-                      [&](int top) { return top == level.labelTop; }),
-          "a level moves the count row right below the board");
+    Check(window_.countRowTop == level.countRowTop, "a level moves the count row right below the board");
     CheckBoardWhite("a level change wipes the board white");
     circle_.reset();
 }
 
-void EventSequence::Zvacsi() {
-    if (circle_) ++tally_.zvacsiOverCircle;
+void EventSequence::FitBoard() {
+    if (circle_) ++tally_.fitBoardOverCircle;
     const int width = BoardWidth(), height = BoardHeight();
-    game_.Zvacsi();
-    Check(BoardWidth() == width && BoardHeight() == height, "Zvacsi leaves the board its size");
-    const TBitmap* picture = game_.Plocha().Picture();
-    Check(picture && picture->Width() == window_.width && picture->Height() == window_.height,
-          "Zvacsi gives the board a picture as large as the window's outer size");
-    CheckBoardWhite("Zvacsi leaves the board white");
+    game_.fitBoardToWindow();
+    Check(BoardWidth() == width && BoardHeight() == height, "a fresh picture leaves the board its size");
+    const Bitmap* picture = game_.board().picture();
+    Check(picture && picture->width() == window_.width && picture->height() == window_.height,
+          "a fresh picture gives the board a picture as large as the window's outer size");
+    CheckBoardWhite("a fresh picture leaves the board white");
     circle_.reset();
 }
 
 void EventSequence::CheckAlways(const Before& before, Kind kind) {
-    const Counts& now = game_.Pocty();
+    const Counts& now = game_.counts();
     const auto step = [&](std::int32_t was, std::int32_t is, bool mayGrow) {
         return is == was || (mayGrow && is == was + 1) || (kind == Kind::NewGame && is == 0);
     };
-    Check(step(before.counts.PocetChytenych, now.PocetChytenych, kind == Kind::Press) &&
-              step(before.counts.PocetChybnych, now.PocetChybnych, kind == Kind::Press),
+    Check(step(before.counts.caught, now.caught, kind == Kind::Press) &&
+              step(before.counts.wrongClicks, now.wrongClicks, kind == Kind::Press),
           "a press adds one to the caught or the wrong count, a new game zeroes them, nothing else changes them");
-    Check(kind == Kind::Tick ? now.PocetKruhov == before.counts.PocetKruhov + 1
-                             : step(before.counts.PocetKruhov, now.PocetKruhov, false),
+    Check(kind == Kind::Tick ? now.circlesDrawn == before.counts.circlesDrawn + 1
+                             : step(before.counts.circlesDrawn, now.circlesDrawn, false),
           "a tick adds one circle, a new game zeroes the circles, nothing else changes them");
-    Check(now.PocetChytenych + now.PocetChybnych == pressesThisGame_,
+    Check(now.caught + now.wrongClicks == pressesThisGame_,
           "every press since the new game is either a catch or a wrong click");
-    if (kind == Kind::Press || kind == Kind::Level || kind == Kind::Zvacsi || kind == Kind::Quiet)
+    if (kind == Kind::Press || kind == Kind::ChooseLevel || kind == Kind::FitBoard || kind == Kind::Quiet)
         Check(window_.timerOn == before.timerOn, "only a new game, a tick or an interrupt switch the timer");
-    Check(!window_.timerOn || now.PocetKruhov < kCirclesPerGame, "the timer never runs past the twentieth circle");
+    Check(!window_.timerOn || now.circlesDrawn < kCirclesPerGame, "the timer never runs past the twentieth circle");
     if (kind != Kind::Interrupt)
         Check(window_.messages.size() == before.messages, "only an interrupt shows a message");
 
-    const TBitmap* picture = game_.Plocha().Picture();
+    const Bitmap* picture = game_.board().picture();
     Check(picture != nullptr, "the board always has a picture");
-    Check(picture->Width() >= BoardWidth() && picture->Height() >= BoardHeight(), "the picture covers the board");
+    Check(picture->width() >= BoardWidth() && picture->height() >= BoardHeight(), "the picture covers the board");
 
     // The window starts with 0 in both displays, as the counts do.
-    Check(window_.label2 == std::to_string(now.PocetChytenych), "the caught display shows the caught count");
-    Check(window_.label4 == std::to_string(now.PocetChybnych), "the wrong-click display shows the wrong count");
+    Check(window_.caughtText == std::to_string(now.caught), "the caught display shows the caught count");
+    Check(window_.wrongClicksText == std::to_string(now.wrongClicks), "the wrong-click display shows the wrong count");
 }
 
 void EventSequence::CheckOneCircleOnBoard() {
-    const TBitmap& picture = *game_.Plocha().Picture();
-    const int width = std::min(BoardWidth(), picture.Width());
-    const int height = std::min(BoardHeight(), picture.Height());
+    const Bitmap& picture = *game_.board().picture();
+    const int width = std::min(BoardWidth(), picture.width());
+    const int height = std::min(BoardHeight(), picture.height());
     const WhiteRow white(width);
-    TRect box{width, height, 0, 0};
+    Rect box{width, height, 0, 0};
     for (int y = 0; y < height; ++y) {
-        const TColor* row = picture.Row(y);
+        const Color* row = picture.row(y);
         if (white.Matches(row)) continue;
-        const auto isPainted = [](TColor c) { return c != Stored(clWhite); };
-        const TColor* first = std::find_if(row, row + width, isPainted);
-        const TColor* last = std::find_if(std::reverse_iterator(row + width), std::reverse_iterator(first), isPainted)
+        const auto isPainted = [](Color c) { return c != storedPixel(kWhite); };
+        const Color* first = std::find_if(row, row + width, isPainted);
+        const Color* last = std::find_if(std::reverse_iterator(row + width), std::reverse_iterator(first), isPainted)
                                  .base();
-        box.Left = std::min(box.Left, static_cast<int>(first - row));
-        box.Right = std::max(box.Right, static_cast<int>(last - row));
-        box.Top = std::min(box.Top, y);
-        box.Bottom = y + 1;
+        box.left = std::min(box.left, static_cast<int>(first - row));
+        box.right = std::max(box.right, static_cast<int>(last - row));
+        box.top = std::min(box.top, y);
+        box.bottom = y + 1;
     }
-    Check(!box.IsEmpty(), "a tick draws a circle");
-    Check(box.Width() == kCircleSize && box.Height() == kCircleSize,
+    Check(!box.isEmpty(), "a tick draws a circle");
+    Check(box.width() == kCircleSize && box.height() == kCircleSize,
           "a tick leaves exactly one circle of 25 x 25 pixels on the board");
-    Check(box.Right <= BoardWidth() - 1 && box.Bottom <= BoardHeight() - 1,
+    Check(box.right <= BoardWidth() - 1 && box.bottom <= BoardHeight() - 1,
           "the circle lies wholly on the board, clear of its last column and row");
     circle_ = box;
     lastCircle_ = box;
@@ -394,19 +392,19 @@ void EventSequence::CheckOneCircleOnBoard() {
 }
 
 void EventSequence::CheckBoardWhite(const char* why) {
-    const TBitmap& picture = *game_.Plocha().Picture();
-    const int width = std::min(BoardWidth(), picture.Width());
-    const int height = std::min(BoardHeight(), picture.Height());
+    const Bitmap& picture = *game_.board().picture();
+    const int width = std::min(BoardWidth(), picture.width());
+    const int height = std::min(BoardHeight(), picture.height());
     const WhiteRow white(width);
-    for (int y = 0; y < height; ++y) Check(white.Matches(picture.Row(y)), why);
+    for (int y = 0; y < height; ++y) Check(white.Matches(picture.row(y)), why);
 }
 
 void EventSequence::CheckCircleUntouched(const char* why) {
     if (!circle_) return;
-    const TBitmap& picture = *game_.Plocha().Picture();
-    const std::size_t rowBytes = kCircleSize * sizeof(TColor);
+    const Bitmap& picture = *game_.board().picture();
+    const std::size_t rowBytes = kCircleSize * sizeof(Color);
     for (int y = 0; y < kCircleSize; ++y)
-        Check(std::memcmp(picture.Row(circle_->Top + y) + circle_->Left, OneCircle().Row(y), rowBytes) == 0, why);
+        Check(std::memcmp(picture.row(circle_->top + y) + circle_->left, OneCircle().row(y), rowBytes) == 0, why);
 }
 
 std::string EventSequence::Played::Describe() const {
@@ -419,12 +417,12 @@ std::string EventSequence::Played::Describe() const {
 
 void EventSequence::Check(bool ok, const char* rule) const {
     if (ok) return;
-    const Counts& counts = game_.Pocty();
-    const TBitmap* picture = game_.Plocha().Picture();
+    const Counts& counts = game_.counts();
+    const Bitmap* picture = game_.board().picture();
     std::string circle = "none";
     if (circle_)
-        circle = "(" + std::to_string(circle_->Left) + ", " + std::to_string(circle_->Top) + ") to (" +
-                 std::to_string(circle_->Right - 1) + ", " + std::to_string(circle_->Bottom - 1) + ")";
+        circle = "(" + std::to_string(circle_->left) + ", " + std::to_string(circle_->top) + ") to (" +
+                 std::to_string(circle_->right - 1) + ", " + std::to_string(circle_->bottom - 1) + ")";
     std::string where = "at " + event_.Describe();
     if (eventIndex_ >= 0)
         where = "at event #" + std::to_string(eventIndex_) + " (byte " + std::to_string(eventOffset_) + "), " +
@@ -435,8 +433,8 @@ void EventSequence::Check(bool ok, const char* rule) const {
                  "  board %d x %d, picture %d x %d, circle %s\n"
                  "  caught %d, wrong %d, circles %d, presses this game %ld, timer %s, clock %u\n",
                  where.c_str(), rule, BoardWidth(), BoardHeight(),
-                 picture ? picture->Width() : 0, picture ? picture->Height() : 0, circle.c_str(),
-                 counts.PocetChytenych, counts.PocetChybnych, counts.PocetKruhov, pressesThisGame_,
+                 picture ? picture->width() : 0, picture ? picture->height() : 0, circle.c_str(),
+                 counts.caught, counts.wrongClicks, counts.circlesDrawn, pressesThisGame_,
                  window_.timerOn ? "on" : "off", window_.clock);
     std::abort();
 }

@@ -38,9 +38,9 @@ public:
     // -1 is one line inside, 1 just outside), at `along` on that line (-1 ... its length).
     Events& PressAtEdge(Side side, int out, int along);
     Events& Interrupt();
-    Events& Level(LevelId id);
-    // The window's public slot Zvacsi: the board gets a fresh picture, whatever else is going on.
-    Events& Zvacsi();
+    Events& ChooseLevel(Level level);
+    // The window's public slot fitBoardToWindow: the board gets a fresh picture, whatever else is going on.
+    Events& FitBoard();
     // Sets the clock; the player takes the reading modulo one day.
     Events& Clock(std::uint32_t millisecondsOfDay);
 
@@ -67,7 +67,7 @@ struct Tally {
     long interrupts = 0;
     long levelChanges = 0;
     long levelChangesOverCircle = 0;
-    long zvacsiOverCircle = 0;     // fresh pictures while a circle is shown
+    long fitBoardOverCircle = 0;   // fresh pictures while a circle is shown
 
     Tally& operator+=(const Tally& other);
 };
@@ -84,13 +84,13 @@ public:
     void Play(std::span<const std::uint8_t> bytes);
 
     const Game& game() const { return game_; }
-    const klikolov::testing::FakeWindow& window() const { return window_; }
+    const klikolov::testkit::FakeWindow& window() const { return window_; }
     // The box of the circle the board shows, if it shows one.
-    const std::optional<TRect>& Circle() const { return circle_; }
+    const std::optional<Rect>& Circle() const { return circle_; }
     const Tally& tally() const { return tally_; }
 
 private:
-    enum class Kind { NewGame, Interrupt, Level, Zvacsi, Quiet, Tick, Press };  // Quiet: nothing reaches the game
+    enum class Kind { NewGame, Interrupt, ChooseLevel, FitBoard, Quiet, Tick, Press };  // Quiet: nothing reaches the game
     struct Before {
         Counts counts;
         bool timerOn;
@@ -109,25 +109,25 @@ private:
     bool Tick();  // false when the stopped timer delivers nothing
     void Press(int x, int y);
     void Interrupt();
-    void ChangeLevel(LevelId id);
-    void Zvacsi();
+    void ChangeLevel(Level id);
+    void FitBoard();
     void CheckAlways(const Before& before, Kind kind);
     void CheckOneCircleOnBoard();
     void CheckBoardWhite(const char* why);
     void CheckCircleUntouched(const char* why);
     void Check(bool ok, const char* rule) const;
-    int BoardWidth() const { return game_.Plocha().Width(); }
-    int BoardHeight() const { return game_.Plocha().Height(); }
+    int BoardWidth() const { return game_.board().width(); }
+    int BoardHeight() const { return game_.board().height(); }
 
-    klikolov::testing::FakeWindow window_;
+    klikolov::testkit::FakeWindow window_;
     Game game_{window_};
     long pressesThisGame_ = 0;
-    std::optional<TRect> circle_;    // shown now
-    TRect lastCircle_{};             // the last one drawn, shown or not
+    std::optional<Rect> circle_;    // shown now
+    Rect lastCircle_{};             // the last one drawn, shown or not
     struct TickSeen {
         std::uint32_t clock;
         int width, height;
-        TRect circle;
+        Rect circle;
     };
     std::optional<TickSeen> lastTick_;
     Tally tally_;

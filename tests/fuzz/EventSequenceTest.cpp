@@ -17,7 +17,7 @@
 namespace klikolov::fuzz {
 namespace {
 
-using testing::At;
+using testkit::At;
 
 constexpr int kMiddle = kCircleSize / 2;
 
@@ -26,9 +26,9 @@ constexpr int kMiddle = kCircleSize / 2;
 std::optional<std::uint32_t> ClockPlacingCircle(int width, int height, const std::function<bool(int, int)>& wanted) {
     for (std::uint32_t clock = 0; clock < At(24, 0, 0, 0); ++clock) {
         RandomSource random;
-        random.Randomize(clock);
-        const int x = random.Random(width - kCircleSize);
-        if (wanted(x, random.Random(height - kCircleSize))) return clock;
+        random.reseed(clock);
+        const int x = random.next(width - kCircleSize);
+        if (wanted(x, random.next(height - kCircleSize))) return clock;
     }
     return std::nullopt;
 }
@@ -42,7 +42,7 @@ void ExpectEveryPlaceVisited(const Tally& tally) {
     EXPECT_GT(tally.gamesFinished, 0);
     EXPECT_GT(tally.interrupts, 0);
     EXPECT_GT(tally.levelChangesOverCircle, 0);
-    EXPECT_GT(tally.zvacsiOverCircle, 0);
+    EXPECT_GT(tally.fitBoardOverCircle, 0);
 }
 
 TEST(EventSequences, RandomEventsNeverBreakARule) {
@@ -79,7 +79,7 @@ TEST(EventSequences, TheSeedInputsNeverBreakARuleAndPlayWholeGames) {
 
 struct Board {
     const char* name;
-    std::optional<LevelId> level;  // none: the board as the window starts
+    std::optional<Level> level;  // none: the board as the window starts
     int width, height;
 };
 
@@ -93,10 +93,10 @@ protected:
         const auto clock =
             ClockPlacingCircle(board.width, board.height, [&](int cx, int cy) { return cx == x && cy == y; });
         ASSERT_TRUE(clock) << "no clock reading puts the circle at " << x << ", " << y;
-        if (board.level) events.Level(*board.level);
+        if (board.level) events.ChooseLevel(*board.level);
         events.NewGame().Clock(*clock).Tick();
         play.Play(std::exchange(events, {}).Bytes());
-        ASSERT_EQ(play.Circle(), (TRect{x, y, x + kCircleSize, y + kCircleSize}));
+        ASSERT_EQ(play.Circle(), (Rect{x, y, x + kCircleSize, y + kCircleSize}));
     }
 
     Events events;
@@ -127,8 +127,8 @@ TEST_P(BoardEdges, ACircleInTheLastCornerLeavesTheLastColumnAndRowWhiteAndPresse
     }
     ASSERT_TRUE(play.Circle()) << "wrong clicks leave the circle";
     play.Play(Events().Press(cx, cy).Bytes());
-    EXPECT_EQ(play.game().Pocty().PocetChytenych, 1);
-    EXPECT_EQ(play.window().label4, "5");
+    EXPECT_EQ(play.game().counts().caught, 1);
+    EXPECT_EQ(play.window().wrongClicksText, "5");
 }
 
 TEST_P(BoardEdges, ACircleInTheFirstCornerTouchesTheEdgeAndPressesJustPastItAreWrong) {
@@ -142,14 +142,14 @@ TEST_P(BoardEdges, ACircleInTheFirstCornerTouchesTheEdgeAndPressesJustPastItAreW
         EXPECT_EQ(play.tally().wrongClicks, wrong + 1) << press.where;
     }
     play.Play(Events().PressAtEdge(Side::Left, -1, kMiddle).Bytes());  // one column in: red
-    EXPECT_EQ(play.game().Pocty().PocetChytenych, 1);
+    EXPECT_EQ(play.game().counts().caught, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBoard, BoardEdges,
                          ::testing::Values(Board{"AtStart", std::nullopt, kBoardWidth, kBoardHeight},
-                                           Board{"Zaciatocnik", LevelId::Zaciatocnik, 300, 300},
-                                           Board{"Pokrocily", LevelId::Pokrocily, 500, 500},
-                                           Board{"Expert", LevelId::Expert, 700, 700}),
+                                           Board{"Beginner", Level::Beginner, 300, 300},
+                                           Board{"Advanced", Level::Advanced, 500, 500},
+                                           Board{"Expert", Level::Expert, 700, 700}),
                          [](const auto& board) { return std::string(board.param.name); });
 
 TEST(Presses, TheSecondPressOnTheSameCircleIsAWrongClick) {
@@ -161,34 +161,34 @@ TEST(Presses, TheSecondPressOnTheSameCircleIsAWrongClick) {
                   .PressOnCircle(kMiddle, kMiddle)
                   .PressOnCircle(kMiddle, kMiddle)
                   .Bytes());
-    EXPECT_EQ(play.window().label2, "1");
-    EXPECT_EQ(play.window().label4, "1");
+    EXPECT_EQ(play.window().caughtText, "1");
+    EXPECT_EQ(play.window().wrongClicksText, "1");
     EXPECT_FALSE(play.Circle());
 }
 
 TEST(Levels, ALevelChangeWipesTheShownCircleCountsNothingAndTheNextCircleFitsTheNewBoard) {
-    const Level& expert = LevelOf(LevelId::Expert);
-    const int small = LevelOf(LevelId::Zaciatocnik).boardSide;
+    const LevelLayout& expert = layoutOf(Level::Expert);
+    const int small = layoutOf(Level::Beginner).boardSide;
     const auto clock = ClockPlacingCircle(expert.boardSide, expert.boardSide,
                                           [&](int x, int y) { return x >= small && y >= small; });
     ASSERT_TRUE(clock);
     EventSequence play;
-    play.Play(Events().Level(LevelId::Expert).NewGame().Clock(*clock).Tick().Bytes());
+    play.Play(Events().ChooseLevel(Level::Expert).NewGame().Clock(*clock).Tick().Bytes());
     ASSERT_TRUE(play.Circle());
-    ASSERT_GE(play.Circle()->Left, small) << "the circle lies where the small board does not reach";
+    ASSERT_GE(play.Circle()->left, small) << "the circle lies where the small board does not reach";
 
-    play.Play(Events().Level(LevelId::Zaciatocnik).PressOnCircle(kMiddle, kMiddle).Bytes());
+    play.Play(Events().ChooseLevel(Level::Beginner).PressOnCircle(kMiddle, kMiddle).Bytes());
     EXPECT_FALSE(play.Circle());
-    EXPECT_EQ(play.game().Pocty().PocetKruhov, 1);
-    EXPECT_EQ(play.game().Pocty().PocetChytenych, 0);
-    EXPECT_EQ(play.game().Pocty().PocetChybnych, 1) << "the old circle's place is off the small board";
+    EXPECT_EQ(play.game().counts().circlesDrawn, 1);
+    EXPECT_EQ(play.game().counts().caught, 0);
+    EXPECT_EQ(play.game().counts().wrongClicks, 1) << "the old circle's place is off the small board";
     EXPECT_TRUE(play.window().timerOn) << "the game goes on";
 
     play.Play(Events().Tick().Bytes());
     ASSERT_TRUE(play.Circle());
-    EXPECT_LE(play.Circle()->Right, small - 1);
-    EXPECT_LE(play.Circle()->Bottom, small - 1);
-    EXPECT_EQ(play.game().Pocty().PocetKruhov, 2);
+    EXPECT_LE(play.Circle()->right, small - 1);
+    EXPECT_LE(play.Circle()->bottom, small - 1);
+    EXPECT_EQ(play.game().counts().circlesDrawn, 2);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 using namespace klikolov;
 using fuzz::Events;
 using fuzz::Side;
-using testing::At;
+using testkit::At;
 
 namespace {
 
@@ -36,28 +36,28 @@ Events FullGameWithMisses() {
 
 Events LevelsMidGame() {
     Events e;
-    e.NewGame().Clock(At(8, 15, 0, 0)).Tick().Level(LevelId::Expert).Tick().PressOnCircle(kMiddle, kMiddle);
-    e.Tick().Level(LevelId::Pokrocily).PressOnCircle(kMiddle, kMiddle).Clock(At(8, 15, 1, 0)).Tick();
-    e.Level(LevelId::Zaciatocnik).Tick().PressOnCircle(kMiddle, kMiddle).Level(LevelId::Zaciatocnik).Tick();
-    return e.Level(LevelId::Expert).Tick().Tick().PressOnCircle(kMiddle, kMiddle);
+    e.NewGame().Clock(At(8, 15, 0, 0)).Tick().ChooseLevel(Level::Expert).Tick().PressOnCircle(kMiddle, kMiddle);
+    e.Tick().ChooseLevel(Level::Advanced).PressOnCircle(kMiddle, kMiddle).Clock(At(8, 15, 1, 0)).Tick();
+    e.ChooseLevel(Level::Beginner).Tick().PressOnCircle(kMiddle, kMiddle).ChooseLevel(Level::Beginner).Tick();
+    return e.ChooseLevel(Level::Expert).Tick().Tick().PressOnCircle(kMiddle, kMiddle);
 }
 
-// The window's Zvacsi slot before any game, over a shown circle and after a level change.
-Events ZvacsiMidGame() {
+// The window's fitBoardToWindow slot, before any game, over a shown circle and after a level change.
+Events FitBoardMidGame() {
     Events e;
-    e.Zvacsi().NewGame().Clock(At(9, 30, 0, 0)).Tick().Zvacsi().PressOnCircle(kMiddle, kMiddle).Tick();
-    e.PressOnCircle(kMiddle, kMiddle).Tick().Level(LevelId::Pokrocily).Zvacsi().Tick();
-    return e.PressOnCircle(kMiddle, kMiddle).Interrupt().Zvacsi().Tick();
+    e.FitBoard().NewGame().Clock(At(9, 30, 0, 0)).Tick().FitBoard().PressOnCircle(kMiddle, kMiddle).Tick();
+    e.PressOnCircle(kMiddle, kMiddle).Tick().ChooseLevel(Level::Advanced).FitBoard().Tick();
+    return e.PressOnCircle(kMiddle, kMiddle).Interrupt().FitBoard().Tick();
 }
 
 Events Edges() {
     Events e;
     e.NewGame().Tick();
-    for (auto level : {LevelId::Zaciatocnik, LevelId::Pokrocily, LevelId::Expert, LevelId::Zaciatocnik}) {
+    for (auto level : {Level::Beginner, Level::Advanced, Level::Expert, Level::Beginner}) {
         for (Side side : {Side::Left, Side::Right, Side::Top, Side::Bottom})
             for (int out : {-1, 0, 1, 6})
                 for (int along : {-1, 0, 150, 299, 300}) e.PressAtEdge(side, out, along);
-        e.Press(-fuzz::kPressMargin, -fuzz::kPressMargin).Press(300 + 7, 300 + 7).Level(level).Tick();
+        e.Press(-fuzz::kPressMargin, -fuzz::kPressMargin).Press(300 + 7, 300 + 7).ChooseLevel(level).Tick();
     }
     return e;
 }
@@ -79,7 +79,7 @@ Events ClockExtremes() {
 Events PressesBeforeAnyGame() {
     Events e;
     e.Press(150, 150).PressOnCircle(kMiddle, kMiddle).PressAtEdge(Side::Bottom, 1, 10).Interrupt();
-    return e.Level(LevelId::Pokrocily).Press(499, 499).Tick().Press(-1, 250);
+    return e.ChooseLevel(Level::Advanced).Press(499, 499).Tick().Press(-1, 250);
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         {"full-game-all-caught", FullGameAllCaught()},
         {"full-game-with-misses", FullGameWithMisses()},
         {"levels-mid-game", LevelsMidGame()},
-        {"zvacsi-mid-game", ZvacsiMidGame()},
+        {"fit-board-mid-game", FitBoardMidGame()},
         {"edges", Edges()},
         {"interrupt-and-restart", InterruptAndRestart()},
         {"clock-extremes", ClockExtremes()},

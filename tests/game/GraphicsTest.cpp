@@ -9,67 +9,67 @@
 namespace klikolov {
 namespace {
 
-constexpr TColor kUntouched = 0x123456;  // a colour nothing in the game paints
+constexpr Color kUntouched = 0x123456;  // a colour nothing in the game paints
 
 TEST(Picture, NewPictureIsWhiteEverywhereAndReadsNothingOutside) {
-    TBitmap bitmap(300, 303);
-    ASSERT_EQ(bitmap.Width(), 300);
-    ASSERT_EQ(bitmap.Height(), 303);
+    Bitmap bitmap(300, 303);
+    ASSERT_EQ(bitmap.width(), 300);
+    ASSERT_EQ(bitmap.height(), 303);
     for (int y = 0; y < 303; ++y)
         for (int x = 0; x < 300; ++x) {
-            ASSERT_EQ(bitmap.Canvas().Pixels(x, y), clWhite) << x << "," << y;
+            ASSERT_EQ(bitmap.canvas().pixel(x, y), kWhite) << x << "," << y;
         }
     // Points off the picture read as no colour at all, so they can never pass for red.
     for (auto [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {0, -1}, {300, 0}, {0, 303}, {-5000, 9000}})
-        EXPECT_EQ(bitmap.Canvas().Pixels(x, y), clNone);
+        EXPECT_EQ(bitmap.canvas().pixel(x, y), kNoColor);
 }
 
 TEST(Picture, ResizingKeepsWhatStaysInsideAndWhitensTheRest) {
-    TBitmap bitmap(4, 4);
-    bitmap.Canvas().Brush.Color = clRed;
-    bitmap.Canvas().FillRect({0, 0, 4, 4});
-    bitmap.SetWidth(6);
-    bitmap.SetHeight(3);
+    Bitmap bitmap(4, 4);
+    bitmap.canvas().brush.color = kRed;
+    bitmap.canvas().fillRect({0, 0, 4, 4});
+    bitmap.setWidth(6);
+    bitmap.setHeight(3);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 6; ++x) EXPECT_EQ(bitmap.Canvas().Pixels(x, y), x < 4 ? clRed : clWhite);
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(bitmap.canvas().pixel(x, y), x < 4 ? kRed : kWhite);
 }
 
 // The picture is shown as it lies in memory, also on screens whose windows have an alpha channel:
 // every stored pixel carries an opaque fourth byte, while the colours read back are the plain ones.
 TEST(Picture, StoredPixelsAreOpaqueAndReadBackAsPlainColours) {
-    TBitmap bitmap(30, 30);
-    bitmap.Canvas().Brush.Color = clRed;
-    bitmap.Canvas().Ellipse(2, 2, 27, 27);
-    bitmap.SetSize(40, 32);
-    bitmap.Canvas().Brush.Color = clWhite;
-    bitmap.Canvas().FillRect({0, 0, 40, 2});
-    for (int y = 0; y < bitmap.Height(); ++y)
-        for (int x = 0; x < bitmap.Width(); ++x) ASSERT_EQ(bitmap.Row(y)[x] & kOpaque, kOpaque) << x << "," << y;
-    EXPECT_EQ(bitmap.Canvas().Pixels(14, 14), TColor{255});
-    EXPECT_EQ(bitmap.Canvas().Pixels(14, 2), TColor{0});
-    EXPECT_EQ(bitmap.Canvas().Pixels(35, 30), TColor{0xFFFFFF});
+    Bitmap bitmap(30, 30);
+    bitmap.canvas().brush.color = kRed;
+    bitmap.canvas().drawEllipse(2, 2, 27, 27);
+    bitmap.resize(40, 32);
+    bitmap.canvas().brush.color = kWhite;
+    bitmap.canvas().fillRect({0, 0, 40, 2});
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x) ASSERT_EQ(bitmap.row(y)[x] & kOpaque, kOpaque) << x << "," << y;
+    EXPECT_EQ(bitmap.canvas().pixel(14, 14), Color{255});
+    EXPECT_EQ(bitmap.canvas().pixel(14, 2), Color{0});
+    EXPECT_EQ(bitmap.canvas().pixel(35, 30), Color{0xFFFFFF});
 }
 
 struct FillCase {
     const char* name;
-    TRect rect;
-    TRect painted;  // what really changes on a 10 x 8 picture
+    Rect rect;
+    Rect painted;  // what really changes on a 10 x 8 picture
 };
 
 class FillRectTest : public ::testing::TestWithParam<FillCase> {};
 
 TEST_P(FillRectTest, PaintsExactlyTheRectangleClippedToThePicture) {
     const FillCase& c = GetParam();
-    TBitmap bitmap(10, 8);
-    std::vector<TRect> reported;
-    bitmap.OnChange = [&](const TRect& r) { reported.push_back(r); };
-    bitmap.Canvas().Brush.Color = clRed;
-    bitmap.Canvas().FillRect(c.rect);
+    Bitmap bitmap(10, 8);
+    std::vector<Rect> reported;
+    bitmap.onChange = [&](const Rect& r) { reported.push_back(r); };
+    bitmap.canvas().brush.color = kRed;
+    bitmap.canvas().fillRect(c.rect);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 10; ++x) {
-            ASSERT_EQ(bitmap.Canvas().Pixels(x, y), c.painted.Contains(x, y) ? clRed : clWhite) << x << "," << y;
+            ASSERT_EQ(bitmap.canvas().pixel(x, y), c.painted.contains(x, y) ? kRed : kWhite) << x << "," << y;
         }
-    if (c.painted.IsEmpty()) {
+    if (c.painted.isEmpty()) {
         EXPECT_TRUE(reported.empty());
     } else {
         ASSERT_EQ(reported.size(), 1u);
@@ -90,19 +90,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Picture, WipingABoardReportsOnlyThePixelsThatChanged) {
     // A larger picture than the board: only the board's part is wiped, the rest keeps its colour.
-    TBitmap bitmap(40, 50);
-    TCanvas& canvas = bitmap.Canvas();
-    canvas.Brush.Color = clRed;
-    canvas.FillRect({35, 45, 40, 50});  // outside the 30 x 30 board
-    canvas.Ellipse(5, 7, 30, 30);       // cut off by nothing: the board is 30 x 30
-    std::vector<TRect> reported;
-    bitmap.OnChange = [&](const TRect& r) { reported.push_back(r); };
-    canvas.Brush.Color = clWhite;
-    canvas.FillRect({0, 0, 30, 30});
+    Bitmap bitmap(40, 50);
+    Canvas& canvas = bitmap.canvas();
+    canvas.brush.color = kRed;
+    canvas.fillRect({35, 45, 40, 50});  // outside the 30 x 30 board
+    canvas.drawEllipse(5, 7, 30, 30);       // cut off by nothing: the board is 30 x 30
+    std::vector<Rect> reported;
+    bitmap.onChange = [&](const Rect& r) { reported.push_back(r); };
+    canvas.brush.color = kWhite;
+    canvas.fillRect({0, 0, 30, 30});
     ASSERT_EQ(reported.size(), 1u);
-    EXPECT_EQ(reported[0], (TRect{5, 7, 30, 30}));
-    EXPECT_EQ(canvas.Pixels(37, 47), clRed);
-    canvas.FillRect({0, 0, 30, 30});  // nothing left to change
+    EXPECT_EQ(reported[0], (Rect{5, 7, 30, 30}));
+    EXPECT_EQ(canvas.pixel(37, 47), kRed);
+    canvas.fillRect({0, 0, 30, 30});  // nothing left to change
     EXPECT_EQ(reported.size(), 1u);
 }
 
@@ -112,25 +112,25 @@ void CheckEllipse(int w, int h) {
     constexpr int m = 2;
     const int W = w + 2 * m;
     const int H = h + 2 * m;
-    TBitmap bitmap(W, H);
-    TCanvas& canvas = bitmap.Canvas();
-    canvas.Brush.Color = kUntouched;
-    canvas.FillRect(bitmap.Bounds());
-    canvas.Brush.Color = clRed;
-    canvas.Ellipse(m, m, m + w, m + h);
+    Bitmap bitmap(W, H);
+    Canvas& canvas = bitmap.canvas();
+    canvas.brush.color = kUntouched;
+    canvas.fillRect(bitmap.rect());
+    canvas.brush.color = kRed;
+    canvas.drawEllipse(m, m, m + w, m + h);
 
-    const TRect box{m, m, m + w, m + h};
-    auto at = [&](int x, int y) { return canvas.Pixels(x, y); };
+    const Rect box{m, m, m + w, m + h};
+    auto at = [&](int x, int y) { return canvas.pixel(x, y); };
     int red = 0;
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
-            const TColor c = at(x, y);
-            if (!box.Contains(x, y)) {
+            const Color c = at(x, y);
+            if (!box.contains(x, y)) {
                 ASSERT_EQ(c, kUntouched) << "touched outside the box at " << x << "," << y;
                 continue;
             }
-            ASSERT_TRUE(c == kUntouched || c == clBlack || c == clRed) << x << "," << y;
-            red += c == clRed;
+            ASSERT_TRUE(c == kUntouched || c == kBlack || c == kRed) << x << "," << y;
+            red += c == kRed;
             const int bx = x - m, by = y - m;
             ASSERT_EQ(c, at(m + w - 1 - bx, y)) << "not mirrored left to right at " << bx << "," << by;
             ASSERT_EQ(c, at(x, m + h - 1 - by)) << "not mirrored top to bottom at " << bx << "," << by;
@@ -138,7 +138,7 @@ void CheckEllipse(int w, int h) {
                 ASSERT_EQ(c, at(m + by, m + bx)) << "not mirrored on the diagonal at " << bx << "," << by;
             }
             // One pixel thin: every outline pixel touches something that is neither outline nor disc.
-            if (c == clBlack) {
+            if (c == kBlack) {
                 bool touchesOutside = false;
                 for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
                     touchesOutside |= at(x + dx, y + dy) == kUntouched;
@@ -158,20 +158,20 @@ void CheckEllipse(int w, int h) {
     while (!todo.empty()) {
         auto [x, y] = todo.front();
         todo.pop_front();
-        ASSERT_NE(at(x, y), clRed) << "the outline leaks at " << x - m << "," << y - m;
+        ASSERT_NE(at(x, y), kRed) << "the outline leaks at " << x - m << "," << y - m;
         for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
             const int nx = x + dx, ny = y + dy;
             if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
             const std::size_t i = static_cast<std::size_t>(ny) * W + nx;
-            if (seen[i] || at(nx, ny) == clBlack) continue;
+            if (seen[i] || at(nx, ny) == kBlack) continue;
             seen[i] = true;
             todo.emplace_back(nx, ny);
         }
     }
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
-            if (!seen[static_cast<std::size_t>(y) * W + x] && at(x, y) != clBlack) {
-                ASSERT_EQ(at(x, y), clRed) << "an enclosed pixel left unpainted at " << x - m << "," << y - m;
+            if (!seen[static_cast<std::size_t>(y) * W + x] && at(x, y) != kBlack) {
+                ASSERT_EQ(at(x, y), kRed) << "an enclosed pixel left unpainted at " << x - m << "," << y - m;
             }
         }
     }
@@ -186,33 +186,33 @@ TEST(Ellipse, IsThinClosedSymmetricAndStaysInItsBoxForEveryBoxSize) {
 }
 
 TEST(Ellipse, TheGamesCircleIsRedInsideBlackOnTheRimAndWhiteInTheCorners) {
-    TBitmap bitmap(60, 60);
-    TCanvas& canvas = bitmap.Canvas();
-    canvas.Brush.Color = clRed;
-    canvas.Ellipse(10, 20, 35, 45);
-    EXPECT_EQ(canvas.Pixels(22, 32), 255u);       // the centre
-    EXPECT_EQ(canvas.Pixels(22, 21), 255u);       // just inside the top of the rim
-    EXPECT_EQ(canvas.Pixels(22, 20), 0u);         // the rim at the top
-    EXPECT_EQ(canvas.Pixels(10, 32), 0u);         // the rim at the left
-    EXPECT_EQ(canvas.Pixels(34, 32), 0u);         // the rim at the right
+    Bitmap bitmap(60, 60);
+    Canvas& canvas = bitmap.canvas();
+    canvas.brush.color = kRed;
+    canvas.drawEllipse(10, 20, 35, 45);
+    EXPECT_EQ(canvas.pixel(22, 32), 255u);       // the centre
+    EXPECT_EQ(canvas.pixel(22, 21), 255u);       // just inside the top of the rim
+    EXPECT_EQ(canvas.pixel(22, 20), 0u);         // the rim at the top
+    EXPECT_EQ(canvas.pixel(10, 32), 0u);         // the rim at the left
+    EXPECT_EQ(canvas.pixel(34, 32), 0u);         // the rim at the right
     for (auto [x, y] : {std::pair{10, 20}, {34, 20}, {10, 44}, {34, 44}})
-        EXPECT_EQ(canvas.Pixels(x, y), 16777215u);  // the box's corners
+        EXPECT_EQ(canvas.pixel(x, y), 16777215u);  // the box's corners
     // Drawn the other way round, the box is the same.
-    TBitmap other(60, 60);
-    other.Canvas().Brush.Color = clRed;
-    other.Canvas().Ellipse(35, 45, 10, 20);
+    Bitmap other(60, 60);
+    other.canvas().brush.color = kRed;
+    other.canvas().drawEllipse(35, 45, 10, 20);
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 60; ++x) {
-            ASSERT_EQ(other.Canvas().Pixels(x, y), canvas.Pixels(x, y));
+            ASSERT_EQ(other.canvas().pixel(x, y), canvas.pixel(x, y));
         }
 }
 
 TEST(Ellipse, IsClippedByThePictureEdge) {
-    TBitmap bitmap(20, 20);
-    bitmap.Canvas().Brush.Color = clRed;
-    bitmap.Canvas().Ellipse(-10, 8, 15, 33);
-    EXPECT_EQ(bitmap.Canvas().Pixels(0, 19), clRed);
-    EXPECT_EQ(bitmap.Canvas().Pixels(14, 19), clBlack);
+    Bitmap bitmap(20, 20);
+    bitmap.canvas().brush.color = kRed;
+    bitmap.canvas().drawEllipse(-10, 8, 15, 33);
+    EXPECT_EQ(bitmap.canvas().pixel(0, 19), kRed);
+    EXPECT_EQ(bitmap.canvas().pixel(14, 19), kBlack);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Changing the level: the window, the board and its picture change size; the game goes on.
-#include "Board.h"
+#include "Painted.h"
 #include "FakeWindow.h"
 #include "Game.h"
 
@@ -10,54 +10,54 @@
 namespace klikolov {
 namespace {
 
-using testing::AllWhite;
-using testing::At;
-using testing::FakeWindow;
+using testkit::AllWhite;
+using testkit::At;
+using testkit::FakeWindow;
 
-class LevelTest : public ::testing::TestWithParam<LevelId> {};
+class LevelTest : public ::testing::TestWithParam<Level> {};
 
 TEST_P(LevelTest, ResizesEverythingAndLeavesTheGameAlone) {
-    const Level& level = LevelOf(GetParam());
+    const LevelLayout& level = layoutOf(GetParam());
     const int S = level.boardSide;
     FakeWindow window;
     Game game(window);
-    game.FormCreate();
-    game.NovhraClick();
-    game.Timer1Timer();
-    game.PlochaMouseDown(299, 302);
-    const Counts before = game.Pocty();
+    game.start();
+    game.newGame();
+    game.tick();
+    game.press(299, 302);
+    const Counts before = game.counts();
 
-    game.SetLevel(level);
+    game.setLevel(GetParam());
 
     EXPECT_EQ(window.height, level.outerHeight);
     EXPECT_EQ(window.width, level.outerWidth);
     EXPECT_EQ(window.width, S + 8);
     EXPECT_EQ(window.height, S + 72);
-    EXPECT_EQ(game.Plocha().Width(), S);
-    EXPECT_EQ(game.Plocha().Height(), S);
-    EXPECT_EQ(window.labelTops, (std::array<int, 4>{S + 4, S + 4, S + 4, S + 4}));
-    const TBitmap* picture = game.Plocha().Picture();
+    EXPECT_EQ(game.board().width(), S);
+    EXPECT_EQ(game.board().height(), S);
+    EXPECT_EQ(window.countRowTop, S + 4);
+    const Bitmap* picture = game.board().picture();
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->Width(), level.outerWidth);
-    EXPECT_EQ(picture->Height(), level.outerHeight);
+    EXPECT_EQ(picture->width(), level.outerWidth);
+    EXPECT_EQ(picture->height(), level.outerHeight);
     EXPECT_TRUE(AllWhite(*picture));
 
     EXPECT_TRUE(window.timerOn);
-    EXPECT_EQ(game.Pocty().PocetKruhov, before.PocetKruhov);
-    EXPECT_EQ(game.Pocty().PocetChybnych, before.PocetChybnych);
+    EXPECT_EQ(game.counts().circlesDrawn, before.circlesDrawn);
+    EXPECT_EQ(game.counts().wrongClicks, before.wrongClicks);
 
-    game.PlochaMouseDown(S / 2, S / 2);
-    EXPECT_EQ(game.Pocty().PocetChybnych, before.PocetChybnych + 1) << "no circle until the next tick";
+    game.press(S / 2, S / 2);
+    EXPECT_EQ(game.counts().wrongClicks, before.wrongClicks + 1) << "no circle until the next tick";
 
     // The next ticks land anywhere in 0 ... S - 26 and nowhere else.
     int farthest = 0;
     for (std::uint32_t clock = 0; clock < At(24, 0, 0, 0); clock += 86'399'999 / 500) {
         window.clock = clock;
-        game.Timer1Timer();
-        const auto circle = testing::PaintedOn(game.Plocha()).box;
+        game.tick();
+        const auto circle = testkit::PaintedOn(game.board()).box;
         ASSERT_TRUE(circle) << "clock " << clock;
-        const int right = circle->Right - 1;
-        const int bottom = circle->Bottom - 1;
+        const int right = circle->right - 1;
+        const int bottom = circle->bottom - 1;
         ASSERT_GE(right, kCircleSize - 1);
         ASSERT_LE(right, S - 2);
         ASSERT_LE(bottom, S - 2);
@@ -67,33 +67,33 @@ TEST_P(LevelTest, ResizesEverythingAndLeavesTheGameAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelTest,
-                         ::testing::Values(LevelId::Zaciatocnik, LevelId::Pokrocily, LevelId::Expert),
-                         [](const auto& p) { return "Board" + std::to_string(LevelOf(p.param).boardSide); });
+                         ::testing::Values(Level::Beginner, Level::Advanced, Level::Expert),
+                         [](const auto& p) { return "Board" + std::to_string(layoutOf(p.param).boardSide); });
 
-TEST(Level, ChoosingTheLevelInForceStillWipesTheBoard) {
+TEST(LevelLayout, ChoosingTheLevelInForceStillWipesTheBoard) {
     FakeWindow window;
     Game game(window);
-    game.FormCreate();
-    game.ExpertClick();
-    game.NovhraClick();
-    game.Timer1Timer();
-    game.ExpertClick();
-    EXPECT_TRUE(AllWhite(game.Plocha()));
+    game.start();
+    game.setLevel(Level::Expert);
+    game.newGame();
+    game.tick();
+    game.setLevel(Level::Expert);
+    EXPECT_TRUE(AllWhite(game.board()));
 }
 
-TEST(Level, TheNamedHandlersPickTheirRowOfTheTable) {
+TEST(LevelLayout, TheNamedHandlersPickTheirRowOfTheTable) {
     FakeWindow window;
     Game game(window);
-    game.FormCreate();
-    game.PokrocilyClick();
-    EXPECT_EQ(game.Plocha().Width(), 500);
+    game.start();
+    game.setLevel(Level::Advanced);
+    EXPECT_EQ(game.board().width(), 500);
     EXPECT_EQ(window.width, 508);
-    game.ZaciatocnikClick();
-    EXPECT_EQ(game.Plocha().Width(), 300);
+    game.setLevel(Level::Beginner);
+    EXPECT_EQ(game.board().width(), 300);
     EXPECT_EQ(window.height, 372);
-    game.ExpertClick();
-    EXPECT_EQ(game.Plocha().Height(), 700);
-    EXPECT_EQ(window.labelTops[3], 704);
+    game.setLevel(Level::Expert);
+    EXPECT_EQ(game.board().height(), 700);
+    EXPECT_EQ(window.countRowTop, 704);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 namespace klikolov {
 namespace {
 
-using testing::At;
+using testkit::At;
 
 struct Placement {
     std::uint32_t clock;
@@ -22,9 +22,9 @@ TEST(RandomSource, ThePlacesFollowFromTheClockAlone) {
                                Placement{At(7, 5, 3, 1), 500, 500, 295, 153},
                                Placement{At(23, 59, 59, 999), 700, 700, 488, 671}}) {
         RandomSource random;
-        random.Randomize(p.clock);
-        const int x = random.Random(p.width - kCircleSize);
-        const int y = random.Random(p.height - kCircleSize);
+        random.reseed(p.clock);
+        const int x = random.next(p.width - kCircleSize);
+        const int y = random.next(p.height - kCircleSize);
         EXPECT_EQ(x, p.x) << "clock " << p.clock;
         EXPECT_EQ(y, p.y) << "clock " << p.clock;
     }
@@ -32,30 +32,30 @@ TEST(RandomSource, ThePlacesFollowFromTheClockAlone) {
 
 TEST(RandomSource, StaysInRangeAndStepsTheSeed) {
     RandomSource random;
-    random.Randomize(At(23, 59, 59, 999));
+    random.reseed(At(23, 59, 59, 999));
     for (int i = 0; i < 10000; ++i) {
-        const std::uint32_t before = random.RandSeed;
+        const std::uint32_t before = random.seed;
         const int n = 1 + i % 700;
-        const int value = random.Random(n);
+        const int value = random.next(n);
         ASSERT_GE(value, 0);
         ASSERT_LT(value, n);
-        ASSERT_EQ(random.RandSeed, before * 134775813u + 1u);
+        ASSERT_EQ(random.seed, before * 134775813u + 1u);
     }
 }
 
 TEST(RandomSource, ATickDrawsXFirstThenY) {
     // At 12:34:56.789 on the first board the box's top-left is (134, 75); drawn the other way
     // round it would not be.
-    testing::FakeWindow window;
+    testkit::FakeWindow window;
     window.clock = At(12, 34, 56, 789);
     Game game(window);
-    game.FormCreate();
-    game.Timer1Timer();
-    const TCanvas& canvas = game.Platno();
-    EXPECT_EQ(canvas.Pixels(134 + 12, 75), clBlack);       // top of the rim
-    EXPECT_EQ(canvas.Pixels(134 + 12, 75 + 12), clRed);    // centre
-    EXPECT_EQ(canvas.Pixels(134 + 12, 74), clWhite);
-    EXPECT_EQ(canvas.Pixels(134 + 12, 75 + 25), clWhite);
+    game.start();
+    game.tick();
+    const Canvas& canvas = game.canvas();
+    EXPECT_EQ(canvas.pixel(134 + 12, 75), kBlack);       // top of the rim
+    EXPECT_EQ(canvas.pixel(134 + 12, 75 + 12), kRed);    // centre
+    EXPECT_EQ(canvas.pixel(134 + 12, 74), kWhite);
+    EXPECT_EQ(canvas.pixel(134 + 12, 75 + 25), kWhite);
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ public:
     // Reads the two counts' "0", which both show at start.
     void Start() {
         const Image caught = player_.CaptureCount(Count::Caught);
-        const Image wrong = player_.CaptureCount(Count::Wrong);
+        const Image wrong = player_.CaptureCount(Count::WrongClicks);
         if (caught != wrong || caught.All(caught.Pixel(0, 0))) {
             Fail() << "at start the two counts do not both read \"0\"";
             return;
@@ -327,7 +327,7 @@ private:
 
     bool CountsShowTally() {
         return player_.CaptureCount(Count::Caught) == shown_.at(caught_) &&
-               player_.CaptureCount(Count::Wrong) == shown_.at(wrong_);
+               player_.CaptureCount(Count::WrongClicks) == shown_.at(wrong_);
     }
 
     // --- The screen ----------------------------------------------------------------------------------
@@ -385,7 +385,7 @@ private:
     std::optional<WindowInfo> TopInfoWindow() {
         std::optional<WindowInfo> top;
         for (const WindowInfo& w : session_.TopLevelWindows())
-            if (w.mapped && (w.title == kOHreTitle || w.title == kAutorTitle)) top = w;  // bottom to top
+            if (w.mapped && (w.title == kOHreTitle || w.title == kAuthorTitle)) top = w;  // bottom to top
         return top;
     }
 
@@ -393,7 +393,7 @@ private:
     // error box, no menu left open.
     void CheckWindows(const char* when) {
         for (const WindowInfo& w : session_.TopLevelWindows()) {
-            if (!w.mapped || w.id == player_.Main() || w.title == kOHreTitle || w.title == kAutorTitle) continue;
+            if (!w.mapped || w.id == player_.Main() || w.title == kOHreTitle || w.title == kAuthorTitle) continue;
             if (w.geometry.width <= 3 && w.geometry.height <= 3) continue;  // the toolkit's own little helpers
             Fail() << "an unexpected window is open " << when << ": \"" << w.title << "\", " << w.geometry
                    << (w.overrideRedirect ? " (a popup)" : "");
@@ -444,7 +444,7 @@ private:
         const bool counted = WaitUntil(
             [&] {
                 caughtNow = player_.CaptureCount(Count::Caught);
-                wrongNow = player_.CaptureCount(Count::Wrong);
+                wrongNow = player_.CaptureCount(Count::WrongClicks);
                 return caughtNow != caughtBefore || wrongNow != wrongBefore;
             },
             kSoon);
@@ -526,7 +526,7 @@ private:
         player_.LetFocusSettle();
         const TimePoint sent = Clock::now();
         if (fromMenu) {
-            const auto chosen = player_.Choose(Menu::Hra, kNovaHra);
+            const auto chosen = player_.Choose(Menu::Game, kNewGameItem);
             if (!chosen) {
                 Fail() << "Hra > Nová hra: " << chosen.message();
                 return;
@@ -567,7 +567,7 @@ private:
     void Interrupt(bool fromMenu) {
         Log(fromMenu ? "Hra > Prerušiť" : "Ctrl+P");
         if (fromMenu) {
-            const auto chosen = player_.Choose(Menu::Hra, kPrerusit);
+            const auto chosen = player_.Choose(Menu::Game, kInterruptItem);
             if (!chosen) {
                 Fail() << "Hra > Prerušiť: " << chosen.message();
                 return;
@@ -625,7 +625,7 @@ private:
         const int item = Uniform(0, 2);
         const int side = kLevelSides[static_cast<std::size_t>(item)];
         Log("Úroveň > " + std::to_string(side));
-        const auto chosen = player_.Choose(Menu::Uroven, item);
+        const auto chosen = player_.Choose(Menu::Level, item);
         if (!chosen) {
             Fail() << "Úroveň: " << chosen.message();
             return;
@@ -639,10 +639,10 @@ private:
 
     void OpenInfo() {
         const bool ohre = Uniform(0, 1) == 0;
-        const char* title = ohre ? kOHreTitle : kAutorTitle;
+        const char* title = ohre ? kOHreTitle : kAuthorTitle;
         Log(std::string("Pomoc > ") + title);
         XWindowId window = 0;
-        if (const auto opened = player_.OpenInfoWindow(ohre ? kOHre : kAutor, &window); !opened) {
+        if (const auto opened = player_.OpenInfoWindow(ohre ? kAboutItem : kAuthorItem, &window); !opened) {
             Fail() << "Pomoc: " << opened.message();
             return;
         }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,6 +65,12 @@ std::optional<Call> Parse(const std::string& line) {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The name of the account the tests run as, as Qt names its runtime folder after it.
+std::string UserName() {
+    const passwd* account = ::getpwuid(::geteuid());
+    return account ? account->pw_name : std::to_string(::geteuid());
+}
+
 // Calls that make, remove, rename or change a file or folder, or change what the file system is.
 const std::set<std::string> kChangingCalls{
     "creat",     "mkdir",     "mkdirat",     "rename",      "renameat", "renameat2",  "unlink",   "unlinkat",
@@ -77,6 +84,9 @@ struct Allowed {
     std::string program;
     std::string xSocket;    // /tmp/.X11-unix/X<n>
     std::string busSocket;  // empty without a bus
+    // Without a runtime folder Qt makes a private one of its own, <TMPDIR>/runtime-<user>: the one
+    // folder the program may make, and it must stay empty.
+    std::string toolkitRuntimeFolder;
 };
 
 // Why the call breaks the rule that the game writes nothing, runs nothing and talks only to its
@@ -91,6 +101,9 @@ std::string Finding(const Call& call, const Allowed& allowed, bool startsTheGame
     if (kChangingCalls.count(call.name)) {
         // A folder that is there already is not made: Qt checks its runtime folder that way.
         if (call.result.rfind("-1 EEXIST", 0) == 0) return {};
+        if ((call.name == "mkdir" || call.name == "mkdirat") && !allowed.toolkitRuntimeFolder.empty() &&
+            Contains(call.arguments, "\"" + allowed.toolkitRuntimeFolder + "\", 0700"))
+            return {};
         return "changes the file system";
     }
     if (call.name == "execve" || call.name == "execveat") {
@@ -112,6 +125,11 @@ std::string Finding(const Call& call, const Allowed& allowed, bool startsTheGame
                 Contains(call.arguments, "sun_path=@\"" + path + "\""))
                 return {};
         }
+        // Naming Qt's runtime folder after the account asks the C library, which asks the name
+        // service cache, if one runs: a lookup on this machine, not the game talking to anyone.
+        if (!allowed.toolkitRuntimeFolder.empty() && (Contains(call.arguments, "sun_path=\"/var/run/nscd/socket\"") ||
+                                                       Contains(call.arguments, "sun_path=\"/run/nscd/socket\"")))
+            return {};
         return "connects to something other than its display or session bus";
     }
     if (call.name == "bind" || call.name == "listen" || call.name == "accept" || call.name == "accept4")
@@ -264,6 +282,7 @@ TEST_P(NoFilesNoNetwork, AGameLevelsAndInformationWindowsWriteNothingRunNothingA
             break;
         case Desktop::NoRuntimeFolderAndNoBus:
             strace.insert(strace.end(), {"-E", "DBUS_SESSION_BUS_ADDRESS", "-E", "XDG_RUNTIME_DIR"});
+            allowed.toolkitRuntimeFolder = (tmp_.Path() / ("runtime-" + UserName())).string();
             break;
     }
     strace.insert(strace.end(), {"--", KLIKOLOV_BINARY});
@@ -277,10 +296,10 @@ TEST_P(NoFilesNoNetwork, AGameLevelsAndInformationWindowsWriteNothingRunNothingA
     ASSERT_TRUE(circle) << "no circle after Ctrl+N";
     player.Press(circle->Centre(), 1);
     player.Press({5, 5}, 3);
-    ASSERT_TRUE(player.Choose(Menu::Uroven, 2));
+    ASSERT_TRUE(player.Choose(Menu::Level, 2));
     ASSERT_TRUE(WaitUntil([&] { return session_->Geometry(player.Main()).width == 700; }, kSoon))
         << "the Expert level did not widen the window";
-    for (const int item : {kOHre, kAutor}) {
+    for (const int item : {kAboutItem, kAuthorItem}) {
         XWindowId window = 0;
         ASSERT_TRUE(player.OpenInfoWindow(item, &window));
         ASSERT_TRUE(player.CloseInfoWindow(window));
@@ -305,6 +324,8 @@ TEST_P(NoFilesNoNetwork, AGameLevelsAndInformationWindowsWriteNothingRunNothingA
         }
     }
     EXPECT_GE(displayConnections, 1) << "the trace shows no connection to the display: it traced nothing";
+    if (!allowed.toolkitRuntimeFolder.empty() && fs::exists(allowed.toolkitRuntimeFolder))
+        EXPECT_TRUE(fs::is_empty(allowed.toolkitRuntimeFolder)) << "the game put something in Qt's runtime folder";
     std::ostringstream list;
     for (const std::string& finding : findings) list << "  " << finding << '\n';
     EXPECT_TRUE(findings.empty()) << "the game " << findings.size() << " times did what it must not:\n"

@@ -161,8 +161,8 @@ std::optional<WindowInfo> Player::OpenMenu(Menu menu) {
 }
 
 ::testing::AssertionResult Player::OpenInfoWindow(int item, XWindowId* window) {
-    const char* title = item == kOHre ? kOHreTitle : kAutorTitle;
-    if (auto chosen = Choose(Menu::Pomoc, item); !chosen) return chosen;
+    const char* title = item == kAboutItem ? kOHreTitle : kAuthorTitle;
+    if (auto chosen = Choose(Menu::Help, item); !chosen) return chosen;
     const auto shown = session_.WaitForWindow(title, kSoon);
     if (!shown) return ::testing::AssertionFailure() << "no window titled \"" << title << '"';
     if (!WaitUntil([&] { return Painted(*shown); }, kSoon))

@@ -29,7 +29,7 @@ inline constexpr Milliseconds kQuietPoll{25};
 
 inline constexpr const char* kMainTitle = "Klikolov!";
 inline constexpr const char* kOHreTitle = "O hre";
-inline constexpr const char* kAutorTitle = "Autor";
+inline constexpr const char* kAuthorTitle = "Autor";
 inline constexpr const char* kEndBoxTitle = "Koniec Hry";
 
 // The board before any level is chosen; a level makes it a square of its side.
@@ -47,16 +47,16 @@ inline constexpr Rect kInfoWindow{275, 100, 142, 123};
 inline constexpr Point kInfoOkButton{75, 110};
 
 // The menu bar's menus, left to right, and their items (the separator of "Hra" is no item).
-enum class Menu { Hra, Uroven, Pomoc };
+enum class Menu { Game, Level, Help };  // "Hra", "Úroveň", "Pomoc"
 inline constexpr int kMenuCount = 3;
-constexpr int ItemCount(Menu menu) { return menu == Menu::Pomoc ? 2 : 3; }
-inline constexpr int kNovaHra = 0;
-inline constexpr int kPrerusit = 1;
-inline constexpr int kKoniec = 2;
-inline constexpr int kOHre = 0;
-inline constexpr int kAutor = 1;
+constexpr int ItemCount(Menu menu) { return menu == Menu::Help ? 2 : 3; }
+inline constexpr int kNewGameItem = 0;
+inline constexpr int kInterruptItem = 1;
+inline constexpr int kExitItem = 2;
+inline constexpr int kAboutItem = 0;
+inline constexpr int kAuthorItem = 1;
 
-enum class Count { Caught, Wrong };
+enum class Count { Caught, WrongClicks };
 
 // The environment the game is started with on a test's X server: Qt on X, and no session bus whatever
 // the desktop running the tests has, so that every run plays the same program. `extra` adds or

@@ -1,8 +1,8 @@
 // Helpers for driving the real windows offscreen.
 #pragma once
 
-#include "Board.h"
-#include "Unit1.h"
+#include "Painted.h"
+#include "MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,26 +16,26 @@
 #include <optional>
 #include <vector>
 
-namespace klikolov::testing {
+namespace klikolov::testkit {
 
 // The main window's board, the widget that shows the picture and takes the presses.
-inline QWidget* Board(TForm1& form) { return form.findChild<QWidget*>(QStringLiteral("Plocha")); }
+inline QWidget* BoardWidget(MainWindow& form) { return form.findChild<QWidget*>(QStringLiteral("board")); }
 
 // Shows the main window and waits until it is on screen; its board, or none if it never came.
-inline QWidget* ShowAndFindBoard(TForm1& form) {
+inline QWidget* ShowAndFindBoard(MainWindow& form) {
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) return nullptr;
-    return Board(form);
+    return BoardWidget(form);
 }
 
 // The centre of the red disc the board shows, if there is one.
-inline std::optional<QPoint> CircleCentre(TForm1& form) {
-    const auto centre = CircleCentre(form.Hra().Plocha());
+inline std::optional<QPoint> CircleCentre(MainWindow& form) {
+    const auto centre = CircleCentre(form.game().board());
     if (!centre) return std::nullopt;
     return QPoint(centre->first, centre->second);
 }
 
-inline bool BoardAllWhite(TForm1& form) { return AllWhite(form.Hra().Plocha()); }
+inline bool BoardAllWhite(MainWindow& form) { return AllWhite(form.game().board()); }
 
 // Presses go in through the window, as the windowing system delivers them, so that modality and
 // double-click detection apply as they do for a player.
@@ -49,9 +49,9 @@ inline void DoubleClick(QWidget* widget, Qt::MouseButton button, QPoint at) {
     QTest::mouseDClick(window->windowHandle(), button, {}, widget->mapTo(window, at));
 }
 
-inline QAction* Action(TForm1& form, const char* name) { return form.findChild<QAction*>(QLatin1String(name)); }
+inline QAction* Action(MainWindow& form, const char* name) { return form.findChild<QAction*>(QLatin1String(name)); }
 
-inline QString Text(TForm1& form, CountLabel label) { return form.Label(label)->text(); }
+inline QString Text(MainWindow& form, MainWindow::CountRowLabel label) { return form.label(label)->text(); }
 
 // Runs `open` and answers the modal box it shows, handing it to `inspect` first. Says whether
 // a box came up.
@@ -105,4 +105,4 @@ inline int ExecAtMost(std::chrono::milliseconds limit) {
     return QCoreApplication::exec();
 }
 
-}  // namespace klikolov::testing
+}  // namespace klikolov::testkit

@@ -2,8 +2,8 @@
 // interfaces, which its AT-SPI bridge passes on as they are: roles, names, relations, reading
 // order and change events.
 #include "Credits.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "AboutWindow.h"
+#include "AuthorWindow.h"
 #include "WindowTestSupport.h"
 
 #include <QAccessible>
@@ -23,7 +23,7 @@
 namespace klikolov {
 namespace {
 
-using namespace testing;
+using namespace testkit;
 
 QAccessibleInterface* Reader(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
 
@@ -45,28 +45,24 @@ protected:
         SetReaderPresent(true);
         previous_ = QAccessible::installUpdateHandler(Record);
         g_renamed.clear();
-        Form2 = &form2;
-        Form3 = &form3;
-        form1.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form1));
+        mainWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
     }
     void TearDown() override {
         QAccessible::installUpdateHandler(previous_);
         SetReaderPresent(false);
-        Form2 = nullptr;
-        Form3 = nullptr;
     }
 
-    QLabel* Label(const char* name) { return form1.findChild<QLabel*>(QLatin1String(name)); }
+    QLabel* Label(const char* name) { return mainWindow.findChild<QLabel*>(QLatin1String(name)); }
 
     QAccessible::UpdateHandler previous_ = nullptr;
-    TForm1 form1;
-    TForm2 form2;
-    TForm3 form3;
+    MainWindow mainWindow;
+    AboutWindow& about = *mainWindow.aboutWindow();
+    AuthorWindow& author = *mainWindow.authorWindow();
 };
 
 TEST_F(AccessibilityTest, TheBoardIsANamedDescribedSurfaceNotASilentFiller) {
-    QWidget* board = form1.findChild<QWidget*>(QStringLiteral("Plocha"));
+    QWidget* board = mainWindow.findChild<QWidget*>(QStringLiteral("board"));
     QAccessibleInterface* reader = Reader(board);
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->role(), QAccessible::Canvas);
@@ -74,7 +70,7 @@ TEST_F(AccessibilityTest, TheBoardIsANamedDescribedSurfaceNotASilentFiller) {
     const QString description = reader->text(QAccessible::Description);
     for (const char* words : {"Nová hra", "Ctrl+N", "červený kruh", "chybný klik"})
         EXPECT_TRUE(description.contains(QString::fromUtf8(words))) << words << " in " << description.toStdString();
-    EXPECT_EQ(reader->parent()->object(), form1.centralWidget());
+    EXPECT_EQ(reader->parent()->object(), mainWindow.centralWidget());
 }
 
 TEST_F(AccessibilityTest, EachCountIsHeardWithItsCaptionAndEveryChangeIsAnnounced) {
@@ -86,18 +82,18 @@ TEST_F(AccessibilityTest, EachCountIsHeardWithItsCaptionAndEveryChangeIsAnnounce
         const char* heard;
     };
     const std::vector<Case> cases = {
-        {"at start-up", [] {}, "Label2", "Label1", "Počet chytených: 0"},
-        {"at start-up", [] {}, "Label4", "Label3", "Počet chybných klikov: 0"},
-        {"a wrong click", [this] { form1.PlochaMouseDown(0, 0); }, "Label4", "Label3", "Počet chybných klikov: 1"},
-        {"another wrong click", [this] { form1.PlochaMouseDown(5, 5); }, "Label4", "Label3", "Počet chybných klikov: 2"},
+        {"at start-up", [] {}, "caughtCount", "caughtCaption", "Počet chytených: 0"},
+        {"at start-up", [] {}, "wrongCount", "wrongCaption", "Počet chybných klikov: 0"},
+        {"a wrong click", [this] { mainWindow.press(0, 0); }, "wrongCount", "wrongCaption", "Počet chybných klikov: 1"},
+        {"another wrong click", [this] { mainWindow.press(5, 5); }, "wrongCount", "wrongCaption", "Počet chybných klikov: 2"},
         {"a catch",
          [this] {
-             form1.Timer1Timer();
-             const QPoint centre = *CircleCentre(form1);
-             form1.PlochaMouseDown(centre.x(), centre.y());
+             mainWindow.tick();
+             const QPoint centre = *CircleCentre(mainWindow);
+             mainWindow.press(centre.x(), centre.y());
          },
-         "Label2", "Label1", "Počet chytených: 1"},
-        {"a new game", [this] { form1.NovhraClick(); }, "Label4", "Label3", "Počet chybných klikov: 0"},
+         "caughtCount", "caughtCaption", "Počet chytených: 1"},
+        {"a new game", [this] { mainWindow.newGame(); }, "wrongCount", "wrongCaption", "Počet chybných klikov: 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", " + c.count);
@@ -117,8 +113,8 @@ TEST_F(AccessibilityTest, EachCountIsHeardWithItsCaptionAndEveryChangeIsAnnounce
         // On screen nothing changes: the caption and the bare number, where they always were.
         EXPECT_EQ(count->text(), QString::fromUtf8(c.heard).section(QLatin1Char(' '), -1));
     }
-    EXPECT_EQ(Label("Label2")->pos(), QPoint(97, 304));
-    EXPECT_EQ(Label("Label4")->pos(), QPoint(288, 304));
+    EXPECT_EQ(Label("caughtCount")->pos(), QPoint(97, 304));
+    EXPECT_EQ(Label("wrongCount")->pos(), QPoint(288, 304));
 }
 
 TEST_F(AccessibilityTest, TheInformationWindowsAreDialogsReadTopToBottomWithTheAuthorSentenceWhole) {
@@ -129,8 +125,8 @@ TEST_F(AccessibilityTest, TheInformationWindowsAreDialogsReadTopToBottomWithTheA
     };
     const auto u = [](const char* text) { return QString::fromUtf8(text); };
     const std::vector<Expected> windows = {
-        {&form2, "O hre", {u("Klikolov!"), u("Verzia 1.1.15"), u("Kliknutím na kruh ho chytíte."), u("Neklikajte zbytočne!"), u("OK")}},
-        {&form3, "Autor",
+        {&about, "O hre", {u("Klikolov!"), u("Verzia 1.1.15"), u("Kliknutím na kruh ho chytíte."), u("Neklikajte zbytočne!"), u("OK")}},
+        {&author, "Autor",
          {u(kAuthor), u("Odborný poradca:"), u(kAdviser), u("Pripomienky a návrhy k tejto hre píšte na:"), u(kContact), u("OK")}},
     };
     for (const Expected& e : windows) {
@@ -150,8 +146,8 @@ TEST_F(AccessibilityTest, TheInformationWindowsAreDialogsReadTopToBottomWithTheA
         EXPECT_EQ(heard, e.heard);
     }
     // The sentence still stands on two lines on screen.
-    EXPECT_EQ(form3.findChild<QLabel*>(QStringLiteral("Label2"))->text(), u("Pripomienky a návrhy k tejto"));
-    EXPECT_EQ(form3.findChild<QLabel*>(QStringLiteral("Label3"))->text(), u("hre píšte na:"));
+    EXPECT_EQ(author.findChild<QLabel*>(QStringLiteral("commentsLabel"))->text(), u("Pripomienky a návrhy k tejto"));
+    EXPECT_EQ(author.findChild<QLabel*>(QStringLiteral("commentsContinuedLabel"))->text(), u("hre píšte na:"));
 }
 
 }  // namespace

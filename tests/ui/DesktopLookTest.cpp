@@ -9,13 +9,14 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace klikolov {
 namespace {
 
-using namespace testing;
+using namespace testkit;
 
 class DesktopLookTest : public ::testing::Test {
 protected:
@@ -24,37 +25,37 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
 
-    QLabel* L(CountLabel label) { return form.Label(label); }
+    QLabel* L(MainWindow::CountRowLabel label) { return form.label(label); }
 
-    TForm1 form;
+    MainWindow form;
 };
 
 // Drawn onto a surface with alpha (as on Wayland, or a compositing X desktop), every pixel of the
 // board covers what was there before: white, red and black, exactly the picture's colours.
 TEST_F(DesktopLookTest, TheBoardIsOpaqueOnASurfaceWithAlpha) {
-    form.NovhraClick();
-    form.Timer1Timer();
-    auto* board = form.findChild<QWidget*>(QStringLiteral("Plocha"));
+    form.newGame();
+    form.tick();
+    auto* board = form.findChild<QWidget*>(QStringLiteral("board"));
     ASSERT_NE(board, nullptr);
     QImage surface(board->size(), QImage::Format_ARGB32_Premultiplied);
     const QRgb desktop = qRgb(0x20, 0x50, 0xA0);
     surface.fill(desktop);
     board->render(&surface);
 
-    const TBitmap& picture = *form.Hra().Plocha().Picture();
+    const Bitmap& picture = *form.game().board().picture();
     int red = 0;
     int black = 0;
     for (int y = 0; y < surface.height(); ++y)
         for (int x = 0; x < surface.width(); ++x) {
             const QRgb shown = surface.pixel(x, y);
             ASSERT_EQ(qAlpha(shown), 255) << x << "," << y;
-            const TColor c = picture.Canvas().Pixels(x, y);
+            const Color c = picture.canvas().pixel(x, y);
             // 0x00BBGGRR in the picture, 0xRRGGBB on the screen.
             const QRgb expected = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
                                        static_cast<int>((c >> 16) & 0xFF));
             ASSERT_EQ(shown, expected) << x << "," << y;
-            red += c == clRed;
-            black += c == clBlack;
+            red += c == kRed;
+            black += c == kBlack;
         }
     EXPECT_GT(red, 300) << "a red disc is on the board";
     EXPECT_GT(black, 50) << "with a black outline";
@@ -64,17 +65,17 @@ TEST_F(DesktopLookTest, TheBoardIsOpaqueOnASurfaceWithAlpha) {
 TEST_F(DesktopLookTest, SmallCountsStayAtTheirDesignedPlaces) {
     for (int caught = 0; caught <= kCirclesPerGame; ++caught)
         for (int wrong : {0, 1, 9, 10, 42, 99}) {
-            form.SetLabel2Caption(std::to_string(caught));
-            form.SetLabel4Caption(std::to_string(wrong));
-            ASSERT_EQ(L(CountLabel::Label1)->pos(), QPoint(1, 304));
-            ASSERT_EQ(L(CountLabel::Label2)->pos(), QPoint(97, 304)) << caught;
-            ASSERT_EQ(L(CountLabel::Label3)->pos(), QPoint(168, 304));
-            ASSERT_EQ(L(CountLabel::Label4)->pos(), QPoint(288, 304)) << wrong;
+            form.showCaught(std::to_string(caught));
+            form.showWrongClicks(std::to_string(wrong));
+            ASSERT_EQ(L(MainWindow::CountRowLabel::CaughtCaption)->pos(), QPoint(1, 304));
+            ASSERT_EQ(L(MainWindow::CountRowLabel::Caught)->pos(), QPoint(97, 304)) << caught;
+            ASSERT_EQ(L(MainWindow::CountRowLabel::WrongCaption)->pos(), QPoint(168, 304));
+            ASSERT_EQ(L(MainWindow::CountRowLabel::WrongClicks)->pos(), QPoint(288, 304)) << wrong;
         }
 }
 
 struct CountCase {
-    const char* level;  // the level's slot, or none for the board at start
+    std::optional<Level> level;  // none for the board at start
     int side;
     std::int32_t wrong;
 };
@@ -85,14 +86,12 @@ class CountRowTest : public DesktopLookTest, public ::testing::WithParamInterfac
 // with it; no text ever covers another.
 TEST_P(CountRowTest, AWrongClickCountStaysWholeAndClearOfTheOtherTexts) {
     const CountCase& c = GetParam();
-    if (c.level) {
-        ASSERT_TRUE(QMetaObject::invokeMethod(&form, c.level));
-    }
-    form.SetLabel2Caption(std::to_string(kCirclesPerGame));
-    form.SetLabel4Caption(std::to_string(c.wrong));
-    QLabel* caught = L(CountLabel::Label2);
-    QLabel* caption = L(CountLabel::Label3);
-    QLabel* count = L(CountLabel::Label4);
+    if (c.level) form.setLevel(*c.level);
+    form.showCaught(std::to_string(kCirclesPerGame));
+    form.showWrongClicks(std::to_string(c.wrong));
+    QLabel* caught = L(MainWindow::CountRowLabel::Caught);
+    QLabel* caption = L(MainWindow::CountRowLabel::WrongCaption);
+    QLabel* count = L(MainWindow::CountRowLabel::WrongClicks);
 
     EXPECT_EQ(count->text(), QString::number(c.wrong));
     EXPECT_GE(count->width(), count->sizeHint().width()) << "the label is cut short";
@@ -105,27 +104,27 @@ TEST_P(CountRowTest, AWrongClickCountStaysWholeAndClearOfTheOtherTexts) {
     EXPECT_LT(caught->geometry().right(), caption->x()) << "the caption stays clear of the caught count";
     EXPECT_GE(caption->x(), 0);
     EXPECT_EQ(caught->pos(), QPoint(97, count->y()));
-    EXPECT_EQ(L(CountLabel::Label1)->pos(), QPoint(1, count->y()));
+    EXPECT_EQ(L(MainWindow::CountRowLabel::CaughtCaption)->pos(), QPoint(1, count->y()));
 }
 
 constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
 
 INSTANTIATE_TEST_SUITE_P(
     Values, CountRowTest,
-    ::testing::Values(CountCase{nullptr, 300, 99}, CountCase{nullptr, 300, 100}, CountCase{nullptr, 300, 1000},
-                      CountCase{nullptr, 300, kLargest}, CountCase{"PokrocilyClick", 500, kLargest},
-                      CountCase{"ExpertClick", 700, kLargest}),
+    ::testing::Values(CountCase{std::nullopt, 300, 99}, CountCase{std::nullopt, 300, 100}, CountCase{std::nullopt, 300, 1000},
+                      CountCase{std::nullopt, 300, kLargest}, CountCase{Level::Advanced, 500, kLargest},
+                      CountCase{Level::Expert, 700, kLargest}),
     [](const ::testing::TestParamInfo<CountCase>& value) {
         return std::to_string(value.param.side) + "_" + std::to_string(value.param.wrong);
     });
 
 // Back on the small board after a larger one, a long count moves in again.
 TEST_F(DesktopLookTest, ALongCountMovesInAgainWhenTheBoardShrinks) {
-    form.SetLabel4Caption(std::to_string(kLargest));
-    form.ExpertClick();
-    EXPECT_EQ(L(CountLabel::Label4)->x(), 288);
-    form.ZaciatocnikClick();
-    QLabel* count = L(CountLabel::Label4);
+    form.showWrongClicks(std::to_string(kLargest));
+    form.setLevel(Level::Expert);
+    EXPECT_EQ(L(MainWindow::CountRowLabel::WrongClicks)->x(), 288);
+    form.setLevel(Level::Beginner);
+    QLabel* count = L(MainWindow::CountRowLabel::WrongClicks);
     EXPECT_EQ(count->x() + count->fontMetrics().horizontalAdvance(count->text()), 300);
 }
 

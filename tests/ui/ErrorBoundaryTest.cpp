@@ -2,33 +2,42 @@
 // and the game goes on, with nothing left behind (the sanitizer build checks for leaks at exit).
 #include "WindowTestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
 namespace klikolov {
 namespace {
 
-using namespace testing;
+using namespace testkit;
 
 // The real main window whose rules throw on request: the clock a tick reads, or the wrong-click
 // count a press shows, fails. What is thrown need not even be an exception class.
-class ThrowingForm : public TForm1 {
+class ThrowingForm : public MainWindow {
 public:
     bool clockThrows = false;
+    bool numberedErrors = false;  // each failure says which reading of the clock it was
+    int clockReads = 0;
     bool countThrows = false;
 
-    std::uint32_t MillisecondsOfDay() override {
-        if (clockThrows) throw std::runtime_error("Hodiny stoja");
-        return TForm1::MillisecondsOfDay();
+    std::uint32_t millisecondsOfDay() override {
+        ++clockReads;
+        if (clockThrows)
+            throw std::runtime_error(numberedErrors ? "Hodiny stoja " + std::to_string(clockReads) : "Hodiny stoja");
+        return MainWindow::millisecondsOfDay();
     }
-    void SetLabel4Caption(std::string_view text) override {
+    void showWrongClicks(std::string_view text) override {
         if (countThrows) throw 4;
-        TForm1::SetLabel4Caption(text);
+        MainWindow::showWrongClicks(text);
     }
 };
 
@@ -55,12 +64,12 @@ protected:
 };
 
 TEST_F(ErrorBoundaryTest, ATickWhoseRuleThrowsShowsTheErrorAndTheTimerTicksOn) {
-    form.Timer1()->setInterval(20);  // the ticks come quickly; their period is not what is tested
+    form.tickTimer()->setInterval(20);  // the ticks come quickly; their period is not what is tested
     form.clockThrows = true;
-    Action(form, "Novhra")->trigger();
+    Action(form, "actionNewGame")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.seen.size() >= 3; }, 5000)) << "every failing tick shows a box";
     ExpectErrorBoxes(QStringLiteral("Hodiny stoja"));
-    EXPECT_TRUE(form.Timer1Enabled());
+    EXPECT_TRUE(form.isTicking());
 
     form.clockThrows = false;
     EXPECT_TRUE(QTest::qWaitFor([&] { return CircleCentre(form).has_value(); }, 5000))
@@ -75,10 +84,51 @@ TEST_F(ErrorBoundaryTest, EveryPressWhoseRuleThrowsShowsTheErrorAndTheBoardTakes
     ASSERT_EQ(answerer.seen.size(), std::size_t{kPresses});
     ExpectErrorBoxes(QStringLiteral("Neznáma chyba"));
 
+    EXPECT_EQ(form.game().counts().wrongClicks, 0) << "a press the count row could not show is not counted";
+
     form.countThrows = false;
     Click(board, Qt::LeftButton, QPoint(150, 150));
-    EXPECT_EQ(Text(form, CountLabel::Label4), QString::number(kPresses + 1))
-        << "each press counted before the display failed, and the next one shows the count";
+    EXPECT_EQ(Text(form, MainWindow::CountRowLabel::WrongClicks), QStringLiteral("1"));
+    EXPECT_EQ(form.game().counts().wrongClicks, 1) << "the count and what the row shows agree";
+}
+
+// The error box runs the game on underneath, so more errors can come while it waits for the player
+// (Qt holds back the failing timer itself until its slot returns, but any other event that runs the
+// rules can fail). They stay one box, showing the latest error, never a box inside a box.
+TEST(ErrorBoxTest, ErrorsWhileTheBoxIsUpKeepOneBoxShowingTheLatest) {
+    ThrowingForm form;
+    ASSERT_NE(ShowAndFindBoard(form), nullptr);
+    form.clockThrows = true;
+    form.numberedErrors = true;
+
+    int mostBoxesAtOnce = 0;
+    QString shown;
+    int readsWhenShown = 0;
+    // Looks every millisecond, each look a timer of its own, so that a look still under way
+    // (inside a box it brought up) never holds back the next.
+    const QObject lookout;
+    std::function<void()> look = [&] {
+        QList<QMessageBox*> boxes;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) boxes.append(b);
+        mostBoxesAtOnce = std::max(mostBoxesAtOnce, static_cast<int>(boxes.size()));
+        if (boxes.isEmpty() || form.clockReads < 10) {
+            QTimer::singleShot(1, &lookout, look);
+            if (!boxes.isEmpty()) form.tick();  // another tick whose rule fails, while nobody has answered
+            return;
+        }
+        shown = boxes.last()->text();
+        readsWhenShown = form.clockReads;
+        form.clockThrows = false;
+        for (QMessageBox* box : boxes) box->accept();
+    };
+    QTimer::singleShot(1, &lookout, look);
+    form.tickTimer()->setInterval(10);
+    form.newGame();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000)) << "ten ticks failed under the box";
+    EXPECT_EQ(mostBoxesAtOnce, 1);
+    EXPECT_EQ(shown, QStringLiteral("Hodiny stoja %1").arg(readsWhenShown));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CircleCentre(form).has_value(); }, 5000)) << "answered, the game goes on";
 }
 
 }  // namespace

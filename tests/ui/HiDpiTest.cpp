@@ -10,7 +10,7 @@
 namespace klikolov {
 namespace {
 
-using namespace testing;
+using namespace testkit;
 
 class HiDpiTest : public ::testing::Test {
 protected:
@@ -18,8 +18,8 @@ protected:
         board = ShowAndFindBoard(form);
         ASSERT_NE(board, nullptr);
         ASSERT_DOUBLE_EQ(form.devicePixelRatioF(), 2.0) << "run with QT_SCALE_FACTOR=2";
-        form.NovhraClick();
-        form.Timer1Timer();
+        form.newGame();
+        form.tick();
         centre = *CircleCentre(form);
     }
 
@@ -30,7 +30,7 @@ protected:
         QApplication::sendEvent(board, &press);
     }
 
-    TForm1 form;
+    MainWindow form;
     QWidget* board = nullptr;
     QPoint centre;
 };
@@ -38,13 +38,13 @@ protected:
 TEST_F(HiDpiTest, TheBoardIsShownTwiceAsLargeWithoutSmoothing) {
     const QImage shown = board->grab().toImage();
     ASSERT_EQ(shown.size(), QSize(600, 606));
-    const TBitmap& picture = *form.Hra().Plocha().Picture();
+    const Bitmap& picture = *form.game().board().picture();
     QSet<QRgb> colours;
     for (int y = 0; y < 606; ++y) {
         for (int x = 0; x < 600; ++x) {
             const QRgb pixel = shown.pixel(x, y) & 0xFFFFFF;
             colours.insert(pixel);
-            const TColor c = picture.Canvas().Pixels(x / 2, y / 2);
+            const Color c = picture.canvas().pixel(x / 2, y / 2);
             const QRgb expected = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
                                        static_cast<int>((c >> 16) & 0xFF)) & 0xFFFFFF;
             ASSERT_EQ(pixel, expected) << "screen pixel " << x << "," << y;
@@ -58,9 +58,9 @@ TEST_F(HiDpiTest, APressFindsThePictureCellUnderThePointer) {
     // top + 0.75 is still on the rim, though it rounds to the disc below.
     const int top = centre.y() - 12;
     PressAt(QPointF(centre.x() + 0.5, top + 0.75));
-    EXPECT_EQ(Text(form, CountLabel::Label4), "1");
+    EXPECT_EQ(Text(form, MainWindow::CountRowLabel::WrongClicks), "1");
     PressAt(QPointF(centre.x() + 0.5, top + 1.25));
-    EXPECT_EQ(Text(form, CountLabel::Label2), "1");
+    EXPECT_EQ(Text(form, MainWindow::CountRowLabel::Caught), "1");
 }
 
 }  // namespace

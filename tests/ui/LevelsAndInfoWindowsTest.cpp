@@ -1,6 +1,6 @@
 // The "Úroveň" and "Pomoc" menus on the real windows, offscreen.
-#include "Unit2.h"
-#include "Unit3.h"
+#include "AboutWindow.h"
+#include "AuthorWindow.h"
 #include "WindowTestSupport.h"
 
 #include <QMenu>
@@ -15,70 +15,65 @@
 namespace klikolov {
 namespace {
 
-using namespace testing;
+using namespace testkit;
 
-class LevelWindowTest : public ::testing::TestWithParam<LevelId> {};
+class LevelWindowTest : public ::testing::TestWithParam<Level> {};
 
 TEST_P(LevelWindowTest, TheMenuItemGivesAnExactSquareBoardWithTheCountRowRightBelow) {
-    const Level& level = LevelOf(GetParam());
+    const LevelLayout& level = layoutOf(GetParam());
     const int S = level.boardSide;
-    TForm1 form;
+    MainWindow form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.NovhraClick();
-    form.Timer1Timer();
-    form.PlochaMouseDown(0, 0);
+    form.newGame();
+    form.tick();
+    form.press(0, 0);
 
     // The item is found by its caption, as a player finds it.
     QAction* item = nullptr;
-    for (QAction* a : form.findChild<QMenu*>(QStringLiteral("Uroven"))->actions())
+    for (QAction* a : form.findChild<QMenu*>(QStringLiteral("menuLevel"))->actions())
         if (a->text() == QString::fromUtf8(level.caption.data(), static_cast<qsizetype>(level.caption.size()))) item = a;
     ASSERT_NE(item, nullptr);
     item->trigger();
     QCoreApplication::processEvents();
 
-    EXPECT_EQ(form.OuterWidth(), level.outerWidth);
-    EXPECT_EQ(form.OuterHeight(), level.outerHeight);
+    EXPECT_EQ(form.outerWidth(), level.outerWidth);
+    EXPECT_EQ(form.outerHeight(), level.outerHeight);
     EXPECT_EQ(form.centralWidget()->size(), QSize(S, S + 28));
-    EXPECT_EQ(Board(form)->geometry(), QRect(0, 0, S, S));
-    const int lefts[] = {1, 97, 168, 288};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(form.Label(static_cast<CountLabel>(i + 1))->pos(), QPoint(lefts[i], S + 4));
+    EXPECT_EQ(BoardWidget(form)->geometry(), QRect(0, 0, S, S));
+    using Row = MainWindow::CountRowLabel;
+    for (auto [label, left] : {std::pair{Row::CaughtCaption, 1}, std::pair{Row::Caught, 97},
+                               std::pair{Row::WrongCaption, 168}, std::pair{Row::WrongClicks, 288}})
+        EXPECT_EQ(form.label(label)->pos(), QPoint(left, S + 4));
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
-    EXPECT_EQ(form.Hra().Plocha().Picture()->Width(), level.outerWidth);
+    EXPECT_EQ(form.game().board().picture()->width(), level.outerWidth);
     EXPECT_TRUE(BoardAllWhite(form));
-    EXPECT_TRUE(form.Timer1Enabled()) << "the game goes on";
-    EXPECT_EQ(Text(form, CountLabel::Label4), "1");
+    EXPECT_TRUE(form.isTicking()) << "the game goes on";
+    EXPECT_EQ(Text(form, MainWindow::CountRowLabel::WrongClicks), "1");
 
     // What the board shows on screen is the picture: white, with the next circle inside it.
-    form.Timer1Timer();
+    form.tick();
     const QPoint centre = *CircleCentre(form);
-    const QImage shown = Board(form)->grab().toImage();
+    const QImage shown = BoardWidget(form)->grab().toImage();
     EXPECT_EQ(shown.size(), QSize(S, S));
     EXPECT_EQ(shown.pixel(centre), qRgb(255, 0, 0));
     EXPECT_EQ(shown.pixel(S - 1, S - 1), qRgb(255, 255, 255));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelWindowTest,
-                         ::testing::Values(LevelId::Zaciatocnik, LevelId::Pokrocily, LevelId::Expert),
-                         [](const auto& p) { return "Board" + std::to_string(LevelOf(p.param).boardSide); });
+                         ::testing::Values(Level::Beginner, Level::Advanced, Level::Expert),
+                         [](const auto& p) { return "Board" + std::to_string(layoutOf(p.param).boardSide); });
 
 class InfoWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Form2 = &form2;
-        Form3 = &form3;
-        form1.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form1));
-    }
-    void TearDown() override {
-        Form2 = nullptr;
-        Form3 = nullptr;
+        mainWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
     }
 
-    TForm1 form1;
-    TForm2 form2;
-    TForm3 form3;
+    MainWindow mainWindow;
+    AboutWindow& about = *mainWindow.aboutWindow();
+    AuthorWindow& author = *mainWindow.authorWindow();
 };
 
 TEST_F(InfoWindowsTest, TheyShowTheirTextsWholeInAFixedLittleWindow) {
@@ -87,8 +82,8 @@ TEST_F(InfoWindowsTest, TheyShowTheirTextsWholeInAFixedLittleWindow) {
         const char* title;
         std::vector<const char*> texts;
     };
-    for (const Expected& e : {Expected{&form2, "O hre", {"Klikolov!", "Verzia 1.1.15", "Kliknutím na kruh ho chytíte.", "Neklikajte zbytočne!"}},
-                              Expected{&form3, "Autor", {"Odborný poradca:", "Pripomienky a návrhy k tejto", "hre píšte na:"}}}) {
+    for (const Expected& e : {Expected{&about, "O hre", {"Klikolov!", "Verzia 1.1.15", "Kliknutím na kruh ho chytíte.", "Neklikajte zbytočne!"}},
+                              Expected{&author, "Autor", {"Odborný poradca:", "Pripomienky a návrhy k tejto", "hre píšte na:"}}}) {
         SCOPED_TRACE(e.title);
         EXPECT_EQ(e.form->windowTitle(), QString::fromUtf8(e.title));
         EXPECT_FALSE(e.form->isVisible()) << "hidden until chosen";
@@ -102,67 +97,67 @@ TEST_F(InfoWindowsTest, TheyShowTheirTextsWholeInAFixedLittleWindow) {
             EXPECT_LE(label->geometry().right(), 141) << label->text().toStdString() << " is cut off at " << label->x() << "+" << label->width();
         }
         for (const char* text : e.texts) EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
-        auto* ok = e.form->findChild<QPushButton*>(QStringLiteral("Button1"));
+        auto* ok = e.form->findChild<QPushButton*>(QStringLiteral("okButton"));
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(ok->text(), QStringLiteral("OK"));
         EXPECT_EQ(ok->geometry(), QRect(50, 100, 50, 20));
     }
     // The credits are settings, filled in when the game is built.
-    for (const char* name : {"Label1", "Label6", "Label4"})
-        EXPECT_FALSE(form3.findChild<QLabel*>(QLatin1String(name))->text().isEmpty());
+    for (const char* name : {"authorLabel", "adviserLabel", "contactLabel"})
+        EXPECT_FALSE(author.findChild<QLabel*>(QLatin1String(name))->text().isEmpty());
 }
 
 TEST_F(InfoWindowsTest, ChosenTwiceThereIsStillOneWindowInFront) {
-    Action(form1, "Ohre")->trigger();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form2));
-    const QPoint placed = form2.pos();
-    Action(form1, "Ohre")->trigger();
+    Action(mainWindow, "actionAbout")->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    const QPoint placed = about.pos();
+    Action(mainWindow, "actionAbout")->trigger();
     int shown = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         shown += w->isVisible() && w->windowTitle() == QStringLiteral("O hre");
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(form2.pos(), placed);
+    EXPECT_EQ(about.pos(), placed);
 }
 
 TEST_F(InfoWindowsTest, OkAndTheCloseBoxHideItAndItComesBackWhereItWas) {
     for (bool byOk : {true, false}) {
         SCOPED_TRACE(byOk ? "OK" : "close box");
-        Action(form1, "Autor")->trigger();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form3));
-        form3.move(400, 200);
+        Action(mainWindow, "actionAuthor")->trigger();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&author));
+        author.move(400, 200);
         if (byOk)
-            QTest::mouseClick(form3.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+            QTest::mouseClick(author.findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
         else
-            form3.close();
-        EXPECT_FALSE(form3.isVisible());
-        Action(form1, "Autor")->trigger();
-        EXPECT_TRUE(form3.isVisible());
-        EXPECT_EQ(form3.pos(), QPoint(400, 200));
-        form3.hide();
+            author.close();
+        EXPECT_FALSE(author.isVisible());
+        Action(mainWindow, "actionAuthor")->trigger();
+        EXPECT_TRUE(author.isVisible());
+        EXPECT_EQ(author.pos(), QPoint(400, 200));
+        author.hide();
     }
 }
 
 TEST_F(InfoWindowsTest, BothOpenBesideARunningGameThatKeepsGoing) {
-    form1.NovhraClick();
-    Action(form1, "Ohre")->trigger();
-    Action(form1, "Autor")->trigger();
-    EXPECT_TRUE(form2.isVisible());
-    EXPECT_TRUE(form3.isVisible());
+    mainWindow.newGame();
+    Action(mainWindow, "actionAbout")->trigger();
+    Action(mainWindow, "actionAuthor")->trigger();
+    EXPECT_TRUE(about.isVisible());
+    EXPECT_TRUE(author.isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    QSignalSpy ticks(form1.Timer1(), &QTimer::timeout);
+    QSignalSpy ticks(mainWindow.tickTimer(), &QTimer::timeout);
     EXPECT_TRUE(ticks.wait(5000));
-    const QPoint centre = *CircleCentre(form1);
-    Click(Board(form1), Qt::LeftButton, centre);
-    EXPECT_EQ(Text(form1, CountLabel::Label2), "1");
+    const QPoint centre = *CircleCentre(mainWindow);
+    Click(BoardWidget(mainWindow), Qt::LeftButton, centre);
+    EXPECT_EQ(Text(mainWindow, MainWindow::CountRowLabel::Caught), "1");
 }
 
 TEST_F(InfoWindowsTest, ClosingTheMainWindowEndsTheProgramWhileTheyAreOpen) {
-    Action(form1, "Ohre")->trigger();
-    Action(form1, "Autor")->trigger();
-    EXPECT_FALSE(form2.testAttribute(Qt::WA_QuitOnClose));
-    EXPECT_FALSE(form3.testAttribute(Qt::WA_QuitOnClose));
+    Action(mainWindow, "actionAbout")->trigger();
+    Action(mainWindow, "actionAuthor")->trigger();
+    EXPECT_FALSE(about.testAttribute(Qt::WA_QuitOnClose));
+    EXPECT_FALSE(author.testAttribute(Qt::WA_QuitOnClose));
     QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
-    QTimer::singleShot(0, &form1, &QWidget::close);
+    QTimer::singleShot(0, &mainWindow, &QWidget::close);
     EXPECT_EQ(ExecAtMost(std::chrono::seconds(3)), 0);
     EXPECT_EQ(quitting.count(), 1);
 }

@@ -14,7 +14,7 @@
 namespace klikolov {
 namespace {
 
-using namespace testing;
+using namespace testkit;
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -25,12 +25,12 @@ protected:
 
     // Starts a game and lets one tick draw a circle, without waiting a second for it.
     QPoint DrawCircle() {
-        form.NovhraClick();
-        form.Timer1Timer();
+        form.newGame();
+        form.tick();
         return *CircleCentre(form);
     }
 
-    TForm1 form;
+    MainWindow form;
     QWidget* board = nullptr;
 };
 
@@ -38,23 +38,23 @@ TEST_F(MainWindowTest, LooksAsDesignedAtStart) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Klikolov!"));
     EXPECT_EQ(board->geometry(), QRect(0, 0, 300, 303));
     EXPECT_EQ(form.centralWidget()->size(), QSize(300, 328));
-    EXPECT_EQ(form.OuterWidth(), 308);
-    EXPECT_EQ(form.OuterHeight(), 372);
+    EXPECT_EQ(form.outerWidth(), 308);
+    EXPECT_EQ(form.outerHeight(), 372);
     EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "the player cannot resize the window";
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(form.Timer1Enabled());
+    EXPECT_FALSE(form.isTicking());
     EXPECT_TRUE(BoardAllWhite(form));
 
     struct Expected {
-        CountLabel label;
+        MainWindow::CountRowLabel label;
         int left;
         const char* text;
     };
-    for (const Expected& e : {Expected{CountLabel::Label1, 1, "Počet chytených:"}, Expected{CountLabel::Label2, 97, "0"},
-                              Expected{CountLabel::Label3, 168, "Počet chybných klikov:"},
-                              Expected{CountLabel::Label4, 288, "0"}}) {
-        EXPECT_EQ(form.Label(e.label)->pos(), QPoint(e.left, 304));
+    for (const Expected& e : {Expected{MainWindow::CountRowLabel::CaughtCaption, 1, "Počet chytených:"}, Expected{MainWindow::CountRowLabel::Caught, 97, "0"},
+                              Expected{MainWindow::CountRowLabel::WrongCaption, 168, "Počet chybných klikov:"},
+                              Expected{MainWindow::CountRowLabel::WrongClicks, 288, "0"}}) {
+        EXPECT_EQ(form.label(e.label)->pos(), QPoint(e.left, 304));
         EXPECT_EQ(Text(form, e.label), QString::fromUtf8(e.text));
     }
 }
@@ -62,14 +62,14 @@ TEST_F(MainWindowTest, LooksAsDesignedAtStart) {
 TEST_F(MainWindowTest, TheCountRowTextsNeverRunIntoEachOther) {
     const QString family = QFontInfo(form.font()).family();
     EXPECT_TRUE(family == QStringLiteral("MS Sans Serif") || family == QStringLiteral("Liberation Sans")) << family.toStdString();
-    EXPECT_LT(form.Label(CountLabel::Label1)->geometry().right(), 97);
-    EXPECT_LT(form.Label(CountLabel::Label3)->geometry().right(), 288);
-    form.SetLabel2Caption("99");
-    form.SetLabel4Caption("99");
-    EXPECT_LT(form.Label(CountLabel::Label2)->geometry().right(), 168);
+    EXPECT_LT(form.label(MainWindow::CountRowLabel::CaughtCaption)->geometry().right(), 97);
+    EXPECT_LT(form.label(MainWindow::CountRowLabel::WrongCaption)->geometry().right(), 288);
+    form.showCaught("99");
+    form.showWrongClicks("99");
+    EXPECT_LT(form.label(MainWindow::CountRowLabel::Caught)->geometry().right(), 168);
     // Two digits at 288 must end inside the 300-px row: draw them on a wider strip and look for
     // ink past its edge.
-    QLabel* count = form.Label(CountLabel::Label4);
+    QLabel* count = form.label(MainWindow::CountRowLabel::WrongClicks);
     QImage strip(320, count->height(), QImage::Format_RGB32);
     strip.fill(Qt::white);
     {
@@ -97,11 +97,13 @@ TEST_F(MainWindowTest, TheMenuHasEveryItemInOrderWithItsShortcut) {
         const char* text;
         const char* shortcut;
     };
-    for (const Item& item : {Item{"Spust", "Novhra", "Nová hra", "Ctrl+N"}, Item{"Spust", "prerusit", "Prerušiť", "Ctrl+P"},
-                             Item{"Spust", "N1", "", ""}, Item{"Spust", "Koniec", "Koniec", "Ctrl+X"},
-                             Item{"Uroven", "Zaciatocnik", "Začiatočník", ""}, Item{"Uroven", "Pokrocily", "Pokročilý", ""},
-                             Item{"Uroven", "Expert", "Expert", ""}, Item{"Pomoc", "Ohre", "O hre", ""},
-                             Item{"Pomoc", "Autor", "Autor", ""}}) {
+    for (const Item& item : {Item{"menuGame", "actionNewGame", "Nová hra", "Ctrl+N"},
+                             Item{"menuGame", "actionInterrupt", "Prerušiť", "Ctrl+P"},
+                             Item{"menuGame", "actionExit", "Koniec", "Ctrl+X"},
+                             Item{"menuLevel", "actionBeginner", "Začiatočník", ""},
+                             Item{"menuLevel", "actionAdvanced", "Pokročilý", ""},
+                             Item{"menuLevel", "actionExpert", "Expert", ""}, Item{"menuHelp", "actionAbout", "O hre", ""},
+                             Item{"menuHelp", "actionAuthor", "Autor", ""}}) {
         QAction* action = Action(form, item.name);
         ASSERT_NE(action, nullptr) << item.name;
         EXPECT_EQ(action->text(), QString::fromUtf8(item.text));
@@ -110,7 +112,9 @@ TEST_F(MainWindowTest, TheMenuHasEveryItemInOrderWithItsShortcut) {
         ASSERT_NE(menu, nullptr);
         EXPECT_TRUE(menu->actions().contains(action)) << item.name << " is in " << item.menu;
     }
-    EXPECT_TRUE(Action(form, "N1")->isSeparator());
+    const QList<QAction*> game = form.findChild<QMenu*>(QStringLiteral("menuGame"))->actions();
+    ASSERT_EQ(game.size(), 4);
+    EXPECT_TRUE(game[2]->isSeparator()) << "a line parts Koniec from the game's own commands";
 }
 
 TEST_F(MainWindowTest, EveryButtonCatchesACircleAndEveryButtonMissesOnWhite) {
@@ -118,18 +122,18 @@ TEST_F(MainWindowTest, EveryButtonCatchesACircleAndEveryButtonMissesOnWhite) {
         SCOPED_TRACE(button);
         const QPoint centre = DrawCircle();
         Click(board, button, centre);
-        EXPECT_EQ(Text(form, CountLabel::Label2), "1");
+        EXPECT_EQ(Text(form, MainWindow::CountRowLabel::Caught), "1");
         EXPECT_TRUE(BoardAllWhite(form));
         Click(board, button, QPoint(5, 5));
-        EXPECT_EQ(Text(form, CountLabel::Label4), "1");
+        EXPECT_EQ(Text(form, MainWindow::CountRowLabel::WrongClicks), "1");
     }
 }
 
 TEST_F(MainWindowTest, ADoubleClickOnACircleIsOneCatchAndOneWrongClick) {
     const QPoint centre = DrawCircle();
     DoubleClick(board, Qt::LeftButton, centre);
-    EXPECT_EQ(Text(form, CountLabel::Label2), "1");
-    EXPECT_EQ(Text(form, CountLabel::Label4), "1");
+    EXPECT_EQ(Text(form, MainWindow::CountRowLabel::Caught), "1");
+    EXPECT_EQ(Text(form, MainWindow::CountRowLabel::WrongClicks), "1");
 }
 
 TEST_F(MainWindowTest, APressTakesThePixelUnderThePointerNotTheNearestOne) {
@@ -140,8 +144,8 @@ TEST_F(MainWindowTest, APressTakesThePixelUnderThePointerNotTheNearestOne) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(rim.x() + 0.5, rim.y() + 0.9), board->mapToGlobal(QPointF(rim)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(board, &press);
-    EXPECT_EQ(Text(form, CountLabel::Label4), "1");
-    EXPECT_EQ(Text(form, CountLabel::Label2), "0");
+    EXPECT_EQ(Text(form, MainWindow::CountRowLabel::WrongClicks), "1");
+    EXPECT_EQ(Text(form, MainWindow::CountRowLabel::Caught), "0");
 }
 
 TEST_F(MainWindowTest, PressesAtAndBeyondTheBoardsEdgesAreWrongClicks) {
@@ -153,73 +157,73 @@ TEST_F(MainWindowTest, PressesAtAndBeyondTheBoardsEdgesAreWrongClicks) {
         QMouseEvent press(QEvent::MouseButtonPress, at, board->mapToGlobal(at), Qt::RightButton,
                           Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
         QApplication::sendEvent(board, &press);
-        EXPECT_EQ(Text(form, CountLabel::Label4), QString::number(++wrong)) << at.x() << "," << at.y();
+        EXPECT_EQ(Text(form, MainWindow::CountRowLabel::WrongClicks), QString::number(++wrong)) << at.x() << "," << at.y();
     }
-    EXPECT_EQ(Text(form, CountLabel::Label2), "0");
+    EXPECT_EQ(Text(form, MainWindow::CountRowLabel::Caught), "0");
 }
 
 TEST_F(MainWindowTest, ShortcutsActLikeTheirMenuItems) {
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, Qt::Key_N, Qt::ControlModifier);
-    EXPECT_TRUE(form.Timer1Enabled());
+    EXPECT_TRUE(form.isTicking());
 
     QString caption;
     EXPECT_TRUE(AnswerModalBox([&] { QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier); },
                                [&](QMessageBox& box) { caption = box.windowTitle(); }));
     EXPECT_EQ(caption, QStringLiteral("Koniec Hry"));
-    EXPECT_FALSE(form.Timer1Enabled());
+    EXPECT_FALSE(form.isTicking());
 
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    QSignalSpy koniec(Action(form, "Koniec"), &QAction::triggered);
+    QSignalSpy koniec(Action(form, "actionExit"), &QAction::triggered);
     QTest::keyClick(&form, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(koniec.count(), 1);
 }
 
 TEST_F(MainWindowTest, TheEndOfGameBoxBlocksEveryWindowAndShowsTwoCleanLines) {
-    form.NovhraClick();
-    bool shown = AnswerModalBox([&] { Action(form, "prerusit")->trigger(); }, [&](QMessageBox& box) {
+    form.newGame();
+    bool shown = AnswerModalBox([&] { Action(form, "actionInterrupt")->trigger(); }, [&](QMessageBox& box) {
         EXPECT_EQ(box.windowTitle(), QStringLiteral("Koniec Hry"));
         EXPECT_EQ(box.text(), QStringLiteral("Hra bola uspešne ukončená!\nVývojový kolektív"));
         EXPECT_EQ(box.icon(), QMessageBox::Information);
         EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
         EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
-        EXPECT_FALSE(form.Timer1Enabled()) << "the game has stopped before the box shows";
+        EXPECT_FALSE(form.isTicking()) << "the game has stopped before the box shows";
         // A press on the board while the box is open goes nowhere.
         Click(board, Qt::LeftButton, QPoint(10, 10));
-        EXPECT_EQ(Text(form, CountLabel::Label4), "0");
+        EXPECT_EQ(Text(form, MainWindow::CountRowLabel::WrongClicks), "0");
     });
     EXPECT_TRUE(shown);
 }
 
 TEST_F(MainWindowTest, TheTimerTicksEverySecondAndANewGameKeepsItsPeriod) {
-    QTimer* timer = form.Timer1();
+    QTimer* timer = form.tickTimer();
     EXPECT_EQ(timer->interval(), 1000);
     EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
-    EXPECT_EQ(timer->objectName(), QStringLiteral("Timer1"));
+    EXPECT_EQ(timer->objectName(), QStringLiteral("tickTimer"));
 
     QSignalSpy ticks(timer, &QTimer::timeout);
     QElapsedTimer clock;
     clock.start();
-    form.NovhraClick();
+    form.newGame();
     // Part-way through the first period a second new game must leave the time to the tick as it is;
     // a restarted period would set it back to a whole second.
     ASSERT_TRUE(QTest::qWaitFor([&] { return timer->remainingTime() < 800; }, 2000));
     const int remaining = timer->remainingTime();
-    form.NovhraClick();
+    form.newGame();
     EXPECT_LE(timer->remainingTime(), remaining) << "the second new game restarted the period";
     ASSERT_TRUE(ticks.wait(5000));
     EXPECT_GE(clock.elapsed(), 990) << "the first tick came before its second was up";
-    EXPECT_EQ(form.Hra().Pocty().PocetKruhov, 1);
+    EXPECT_EQ(form.game().counts().circlesDrawn, 1);
     EXPECT_TRUE(CircleCentre(form).has_value());
 }
 
 TEST_F(MainWindowTest, TheBoardRepaintsOnlyWhatChanged) {
     // After a catch only the circle's box needs showing again, not the whole board.
     QRect repainted;
-    form.Hra().Plocha().OnChange = [&, show = form.Hra().Plocha().OnChange](const TRect& r) {
-        repainted |= QRect(r.Left, r.Top, r.Width(), r.Height());
+    form.game().board().onChange = [&, show = form.game().board().onChange](const Rect& r) {
+        repainted |= QRect(r.left, r.top, r.width(), r.height());
         show(r);
     };
     const QPoint centre = DrawCircle();

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
 #ifdef KLIKOLOV_SCALE_FACTOR
     qputenv("QT_SCALE_FACTOR", KLIKOLOV_SCALE_FACTOR);
 #endif
-    TApplication application(argc, argv);
+    Application application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -183,12 +183,12 @@ TEST_F(WineGame, ShowsAWhite300By303BoardUnderTheMenuBarAndBothCountsAtZero) {
         << "the board reaches past y=302";
     const Image caught = player_->CaptureCount(Count::Caught);
     EXPECT_FALSE(caught.All(caught.Pixel(0, 0))) << "the caught count shows nothing";
-    EXPECT_EQ(caught, player_->CaptureCount(Count::Wrong)) << "the two counts do not read the same";
+    EXPECT_EQ(caught, player_->CaptureCount(Count::WrongClicks)) << "the two counts do not read the same";
 }
 
 TEST_F(WineGame, CtrlNGivesARedCircleAPressCatchesItAndAPressOnWhiteIsAWrongClick) {
     const Image caughtZero = player_->CaptureCount(Count::Caught);
-    const Image wrongZero = player_->CaptureCount(Count::Wrong);
+    const Image wrongZero = player_->CaptureCount(Count::WrongClicks);
 
     player_->Keys({XK_Control_L, XK_n});
     const auto started = Clock::now();
@@ -206,10 +206,10 @@ TEST_F(WineGame, CtrlNGivesARedCircleAPressCatchesItAndAPressOnWhiteIsAWrongClic
     ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::Caught) != caughtZero; }, kSoon))
         << "the caught count did not change";
     const Image caughtOne = player_->CaptureCount(Count::Caught);
-    EXPECT_EQ(player_->CaptureCount(Count::Wrong), wrongZero) << "a catch counted as a wrong click";
+    EXPECT_EQ(player_->CaptureCount(Count::WrongClicks), wrongZero) << "a catch counted as a wrong click";
 
     PressOnBoard(AwayFromTheRed(player_->CaptureBoard()));
-    EXPECT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::Wrong) == caughtOne; }, kSoon))
+    EXPECT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::WrongClicks) == caughtOne; }, kSoon))
         << "the wrong-click count does not read as the caught count's \"1\"";
     EXPECT_EQ(player_->CaptureCount(Count::Caught), caughtOne) << "a wrong click changed the caught count";
 }
@@ -217,7 +217,7 @@ TEST_F(WineGame, CtrlNGivesARedCircleAPressCatchesItAndAPressOnWhiteIsAWrongClic
 TEST_F(WineGame, CtrlPShowsKoniecHryAndTheBoardTakesNoPressUntilItIsAnswered) {
     player_->Keys({XK_Control_L, XK_n});
     ASSERT_TRUE(WaitForCircle(3000ms)) << "no circle within 3 s of Ctrl+N";
-    const Image wrongZero = player_->CaptureCount(Count::Wrong);
+    const Image wrongZero = player_->CaptureCount(Count::WrongClicks);
 
     player_->Keys({XK_Control_L, XK_p});
     const auto box = session_->WaitForWindow(kEndBoxTitle, kSoon);
@@ -234,7 +234,7 @@ TEST_F(WineGame, CtrlPShowsKoniecHryAndTheBoardTakesNoPressUntilItIsAnswered) {
     EXPECT_FALSE(WaitUntil(
         [&] {
             return RedBounds(player_->CaptureBoard()) != circle ||
-                   player_->CaptureCount(Count::Wrong) != wrongZero;
+                   player_->CaptureCount(Count::WrongClicks) != wrongZero;
         },
         1500ms, 5ms))
         << "the board changed while the game was interrupted";
@@ -243,13 +243,13 @@ TEST_F(WineGame, CtrlPShowsKoniecHryAndTheBoardTakesNoPressUntilItIsAnswered) {
     EXPECT_TRUE(WaitUntil([&] { return !session_->IsMapped(*box); }, kSoon)) << "OK did not close the box";
     player_->WindowsChanged();
     PressOnBoard(AwayFromTheRed(player_->CaptureBoard()));
-    EXPECT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::Wrong) != wrongZero; }, kSoon))
+    EXPECT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::WrongClicks) != wrongZero; }, kSoon))
         << "the board takes no press after the box was answered";
 }
 
 TEST_F(WineGame, ExpertGivesA700By700BoardAndOHreOpens) {
     constexpr int kExpert = 2;
-    ASSERT_TRUE(player_->Choose(Menu::Uroven, kExpert));
+    ASSERT_TRUE(player_->Choose(Menu::Level, kExpert));
     player_->SetBoard({700, 700});
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -259,7 +259,7 @@ TEST_F(WineGame, ExpertGivesA700By700BoardAndOHreOpens) {
         kSoon))
         << "the board is no white 700 x 700 square; the window is " << session_->Geometry(player_->Main());
 
-    ASSERT_TRUE(player_->Choose(Menu::Pomoc, kOHre));
+    ASSERT_TRUE(player_->Choose(Menu::Help, kAboutItem));
     const auto info = session_->WaitForWindow(kOHreTitle, kSoon);
     ASSERT_TRUE(info) << "no window titled " << kOHreTitle;
     EXPECT_TRUE(WaitUntil([&] { return player_->Painted(*info); }, kSoon)) << "the window never showed";

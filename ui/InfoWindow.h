@@ -4,19 +4,16 @@
 
 #include <QWidget>
 
-class InfoForm : public QWidget {
+class InfoWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit InfoForm(QWidget* parent = nullptr);
+    explicit InfoWindow(QWidget* parent = nullptr);
 
     // Makes the window visible, without blocking the game, and brings it to the front. A window
     // already shown only comes to the front: there is never more than one of each.
-    void ShowInFront();
-
-public slots:
-    void Button1Click();
+    void showInFront();
 
 protected:
     // Called once the window's definition is loaded.
-    void Finish();
+    void finishSetup();
 };

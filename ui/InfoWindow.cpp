@@ -1,15 +1,15 @@
 // The common part of the information windows.
-#include "InfoForm.h"
+#include "InfoWindow.h"
 
 #include "ClassicFont.h"
 
 #include <QIcon>
 #include <QLabel>
 
-InfoForm::InfoForm(QWidget* parent) : QWidget(parent, Qt::Window) {}
+InfoWindow::InfoWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
-void InfoForm::Finish() {
-    setFont(klikolov::ui::ClassicFont());
+void InfoWindow::finishSetup() {
+    setFont(klikolov::ui::classicFont());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     QIcon icon;
@@ -23,7 +23,7 @@ void InfoForm::Finish() {
     setAttribute(Qt::WA_QuitOnClose, false);
 }
 
-void InfoForm::ShowInFront() {
+void InfoWindow::showInFront() {
     // A window the player minimised comes back too: not every window manager restores a
     // minimised window that is only raised and activated.
     setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -31,5 +31,3 @@ void InfoForm::ShowInFront() {
     raise();
     activateWindow();
 }
-
-void InfoForm::Button1Click() { close(); }

@@ -1,0 +1,202 @@
+// The main window.
+#include "MainWindow.h"
+
+#include "AboutWindow.h"
+#include "Accessibility.h"
+#include "AuthorWindow.h"
+#include "ClassicFont.h"
+#include "Clock.h"
+#include "ErrorBox.h"
+#include "TickBeat.h"
+#include "ui_MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      ui_(std::make_unique<Ui::MainWindow>()),
+      tickTimer_(new QTimer(this)),
+      beat_(std::make_unique<TickBeat>(this)),
+      about_(std::make_unique<AboutWindow>()),
+      author_(std::make_unique<AuthorWindow>()) {
+    ui_->setupUi(this);
+    setFont(klikolov::ui::classicFont());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // The window is exactly as large as its menu bar and client area; the player cannot resize it.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The frame's top-left corner, title bar and all, belongs at 191, 0, as the information
+    // windows' frames are at theirs. Moved before it has a size, the window would ask the window
+    // manager to put its client area there instead (static gravity) and the title bar would end
+    // up above the screen; sized first, it asks for the frame's corner (north-west gravity).
+    adjustSize();
+    move(191, 0);
+    for (QLabel* label : {ui_->caughtCaption, ui_->caughtCount, ui_->wrongCaption, ui_->wrongCount}) label->adjustSize();
+    klikolov::ui::readCountWithCaption(ui_->caughtCount, ui_->caughtCaption);
+    klikolov::ui::readCountWithCaption(ui_->wrongCount, ui_->wrongCaption);
+
+    // Circles must come on the beat: a coarse timer may fire several per cent early or late.
+    tickTimer_->setObjectName(QStringLiteral("tickTimer"));
+    tickTimer_->setTimerType(Qt::PreciseTimer);
+    tickTimer_->setInterval(klikolov::kTickMilliseconds);
+
+    connect(ui_->actionNewGame, &QAction::triggered, this, &MainWindow::newGame);
+    connect(ui_->actionInterrupt, &QAction::triggered, this, &MainWindow::interrupt);
+    connect(ui_->actionExit, &QAction::triggered, this, &MainWindow::exitGame);
+    connect(ui_->actionBeginner, &QAction::triggered, this, [this] { setLevel(klikolov::Level::Beginner); });
+    connect(ui_->actionAdvanced, &QAction::triggered, this, [this] { setLevel(klikolov::Level::Advanced); });
+    connect(ui_->actionExpert, &QAction::triggered, this, [this] { setLevel(klikolov::Level::Expert); });
+    connect(ui_->actionAbout, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(ui_->actionAuthor, &QAction::triggered, this, &MainWindow::showAuthor);
+    connect(tickTimer_, &QTimer::timeout, this, &MainWindow::tick);
+    connect(ui_->board, &BoardView::pressed, this, &MainWindow::press);
+
+    ui_->board->setBoard(&game_.board());
+    start();
+}
+
+MainWindow::~MainWindow() {
+    // The game, and the picture the board widget shows, go before the widget does: the widget lets
+    // go of them first.
+    ui_->board->setBoard(nullptr);
+}
+
+QLabel* MainWindow::label(CountRowLabel which) const {
+    switch (which) {
+        case CountRowLabel::CaughtCaption: return ui_->caughtCaption;
+        case CountRowLabel::Caught: return ui_->caughtCount;
+        case CountRowLabel::WrongCaption: return ui_->wrongCaption;
+        case CountRowLabel::WrongClicks: return ui_->wrongCount;
+    }
+    return nullptr;
+}
+
+void MainWindow::showCaught(std::string_view text) { showCount(ui_->caughtCount, ui_->caughtCaption, text); }
+
+void MainWindow::showWrongClicks(std::string_view text) { showCount(ui_->wrongCount, ui_->wrongCaption, text); }
+
+void MainWindow::showCount(QLabel* count, QLabel* caption, std::string_view text) {
+    count->setText(toQString(text));
+    count->adjustSize();
+    placeCounts();
+    klikolov::ui::readCountWithCaption(count, caption);
+}
+
+// Every count stays whole and readable. While a count fits at its designed place, the row is
+// exactly as designed. A count that would be cut by the window's right edge, or would run into
+// the text after it, moves left just far enough, and its caption with it, so that the two keep
+// their designed distance and never touch. The caught count never needs to (twenty at most); the
+// wrong-click count does from three digits on the smallest board.
+void MainWindow::placeCounts() {
+    struct Pair {
+        QLabel* caption;
+        int captionLeft;  // as designed
+        QLabel* count;
+        int countLeft;
+    };
+    const Pair pairs[] = {{ui_->caughtCaption, kCaughtCaptionLeft, ui_->caughtCount, kCaughtLeft},
+                          {ui_->wrongCaption, kWrongCaptionLeft, ui_->wrongCount, kWrongClicksLeft}};
+    // From the right: each pair must end before the next pair's caption, the last before the
+    // window's edge.
+    int limit = ui_->centralwidget->minimumWidth();
+    for (auto pair = std::rbegin(pairs); pair != std::rend(pairs); ++pair) {
+        // Whole means as wide as its digits advance the pen; the label's own box may be a pixel
+        // wider, blank, and the window may cut that.
+        const int advance = pair->count->fontMetrics().horizontalAdvance(pair->count->text());
+        const int countLeft = std::min(pair->countLeft, limit - advance);
+        const int captionLeft = pair->captionLeft - (pair->countLeft - countLeft);
+        pair->count->move(countLeft, pair->count->y());
+        pair->caption->move(captionLeft, pair->caption->y());
+        limit = captionLeft - kCountGap;
+    }
+}
+
+bool MainWindow::isTicking() const { return tickTimer_->isActive(); }
+
+void MainWindow::setTicking(bool ticking) {
+    if (!ticking) {
+        tickTimer_->stop();
+        beat_->stop();
+    } else if (!tickTimer_->isActive()) {
+        tickTimer_->start();  // starting a running timer would restart its period
+        beat_->start(tickTimer_->interval());
+    }
+}
+
+void MainWindow::showMessage(std::string_view text, std::string_view caption) {
+    // The end-of-game message follows each line feed with a carriage return; Qt ends a line at the
+    // line feed alone and would show the carriage return as a stray mark.
+    QString body = toQString(text);
+    body.remove(QLatin1Char('\r'));
+    QMessageBox box(QMessageBox::Information, toQString(caption), body, QMessageBox::Ok, this);
+    // Until it is answered, no window of the game takes input.
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+std::uint32_t MainWindow::millisecondsOfDay() { return klikolov::ui::utcMillisecondsOfDay(); }
+
+int MainWindow::outerWidth() const { return ui_->centralwidget->minimumWidth() + kFrameWidth; }
+
+int MainWindow::outerHeight() const { return ui_->centralwidget->minimumHeight() + kFrameHeight; }
+
+void MainWindow::setOuterWidth(int width) {
+    ui_->centralwidget->setFixedWidth(width - kFrameWidth);
+    placeCounts();
+}
+
+void MainWindow::setOuterHeight(int height) { ui_->centralwidget->setFixedHeight(height - kFrameHeight); }
+
+void MainWindow::placeCountRow(int top) {
+    for (QLabel* label : {ui_->caughtCaption, ui_->caughtCount, ui_->wrongCaption, ui_->wrongCount})
+        label->move(label->x(), top);
+}
+
+using klikolov::ui::catchErrors;
+
+void MainWindow::start() {
+    catchErrors([this] { game_.start(); });
+}
+void MainWindow::newGame() {
+    catchErrors([this] { game_.newGame(); });
+}
+void MainWindow::tick() {
+    catchErrors([this] { game_.tick(); });
+}
+void MainWindow::press(int x, int y) {
+    catchErrors([this, x, y] { game_.press(x, y); });
+}
+void MainWindow::interrupt() {
+    catchErrors([this] { game_.interrupt(); });
+}
+void MainWindow::setLevel(klikolov::Level level) {
+    catchErrors([this, level] { game_.setLevel(level); });
+}
+void MainWindow::fitBoardToWindow() {
+    catchErrors([this] { game_.fitBoardToWindow(); });
+}
+
+void MainWindow::showAbout() { about_->showInFront(); }
+
+void MainWindow::showAuthor() { author_->showInFront(); }
+
+void MainWindow::exitGame() { QCoreApplication::quit(); }
+
+// Closing the main window ends the game, whatever other windows of it are open.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,13 @@
+// What the program settles before the toolkit starts and how it ends.
+#pragma once
+
+namespace klikolov::ui {
+
+// The game keeps nothing on disk and starts no other program; outside a desktop session the
+// toolkit would start a session bus for it. Call before the application object exists.
+void prepareEnvironment();
+
+// Ends the process once the game's windows are gone, without the toolkit's own teardown.
+[[noreturn]] void exitNow(int code);
+
+}  // namespace klikolov::ui
