@@ -3,6 +3,7 @@
 
 #include "ClassicFont.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 
@@ -27,6 +28,14 @@ void InfoWindow::showInFront() {
     // A window the player minimised comes back too: not every window manager restores a
     // minimised window that is only raised and activated.
     setWindowState(windowState() & ~Qt::WindowMinimized);
+    // On Wayland a program cannot raise its window, and may only ask the compositor to activate it,
+    // on behalf of the window holding the player's input: sway then gives it the focus but leaves it
+    // behind, and GNOME Shell grants nothing Qt 6.4 can ask for after a menu (the closed menu took
+    // Qt's focus window with it, so Qt asks for nothing; and its token would bear the serial of the
+    // button's release, where GNOME wants the press). A window shown anew comes to the front with
+    // the focus, as the first time it was shown; the compositor places it again, as it may anyway.
+    if (isVisible() && !isActiveWindow() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        hide();
     show();
     raise();
     activateWindow();

@@ -27,6 +27,7 @@ using klikolov::play::kCountArea;
 using klikolov::play::kCountRowGap;
 using klikolov::play::kEndBoxTitle;
 using klikolov::play::kMainTitle;
+using klikolov::play::kOHreTitle;
 using klikolov::play::kStartBoard;
 using klikolov::play::kWrongCountLeft;
 using xsession::Clock;
@@ -96,7 +97,12 @@ protected:
     void PressOnBoard(Point p) { session_->Click(OnBoard(p)); }
 
     // Presses the menu's title on the menu bar, then chooses its last item with the keyboard.
-    ::testing::AssertionResult ChooseLastItem(int menu) {
+    ::testing::AssertionResult ChooseLastItem(int menu) { return ChooseWithKey(menu, KEY_UP); }
+    // ... or its first.
+    ::testing::AssertionResult ChooseFirstItem(int menu) { return ChooseWithKey(menu, KEY_DOWN); }
+
+    // Presses the menu's title, then the key that selects an item, then Enter.
+    ::testing::AssertionResult ChooseWithKey(int menu, int key) {
         // Just after it maps a window, the compositor may still move it (its decoration is settled a
         // moment later): a press aimed at the menu bar can then land on the board. The window's place
         // and its menu bar are read until they agree twice in a row, and a press that opened nothing
@@ -119,7 +125,7 @@ protected:
             const Point under = OnBoard({title.first, 0});
             if (WaitUntil([&] { return !session_->Capture({under.x, under.y, 100, 40}).All(xsession::kWhite); },
                           2000ms, 10ms)) {
-                session_->KeyChord({KEY_UP});
+                session_->KeyChord({key});
                 session_->KeyChord({KEY_ENTER});
                 return ::testing::AssertionSuccess();
             }
@@ -213,6 +219,32 @@ TEST_F(WaylandGameTest, ExpertGivesA700By700BoardAndTheWindowNamesItsDesktopEntr
     EXPECT_TRUE(WaitUntil([&] { return CaptureBoard().All(xsession::kWhite); }, kSoon, 20ms));
     const Image below = session_->Capture({main_.content.x, OnBoard({0, kExpertSide}).y, kExpertSide, 1});
     EXPECT_FALSE(below.All(xsession::kWhite)) << "the board reaches past y=699";
+}
+
+// "O hre", open but behind the main window, chosen again from the menu comes to the front and takes
+// the focus.
+TEST_F(WaylandGameTest, OHreChosenAgainComesToTheFrontAndIsActive) {
+    ASSERT_TRUE(StartGame()) << session_->ProgramOutput();
+    const auto focused = [&](const char* title) {
+        return WaitUntil([&] { return session_->FindView(title).value_or(View{}).focused; }, kSoon, 20ms);
+    };
+    ASSERT_TRUE(ChooseFirstItem(2));  // "Pomoc", "O hre"
+    ASSERT_TRUE(focused(kOHreTitle)) << "\"O hre\" did not open active";
+    const auto about = session_->FindView(kOHreTitle);
+    ASSERT_TRUE(about);
+    // sway centres both windows, "O hre" over the board; a press on the board beside it brings the
+    // main window over it.
+    ASSERT_TRUE(about->content.x > OnBoard({40, 0}).x) << "\"O hre\" covers the board's left edge";
+    PressOnBoard({20, kStartBoard.height / 2});
+    ASSERT_TRUE(focused(kMainTitle)) << "the press on the board did not arrive";
+    ASSERT_TRUE(WaitUntil([&] { return session_->Capture(about->content).All(xsession::kWhite); }, kSoon, 20ms))
+        << "the main window did not come over \"O hre\"";
+
+    ASSERT_TRUE(ChooseFirstItem(2));
+    EXPECT_TRUE(focused(kOHreTitle)) << "\"O hre\" chosen again is not active";
+    EXPECT_TRUE(WaitUntil([&] { return !xsession::InkRuns(session_->Capture(about->content), false, 2).empty(); },
+                          kSoon, 20ms))
+        << "\"O hre\" chosen again stayed behind the main window";
 }
 
 // Ctrl+X, "Koniec" and the close box each end the process, every time. KLIKOLOV_EXIT_RUNS sets how
