@@ -25,6 +25,9 @@ packages=(
     # ... and on Wayland: Qt's Wayland platform, a headless compositor with a plain background, its
     # screenshots, and the tests' own virtual pointer and keyboard
     qt6-wayland sway swaybg grim libwayland-dev libwayland-bin libxkbcommon-dev xkb-data
+    # ... and under GNOME: a headless GNOME Shell (Debian's default desktop), driven and read over
+    # its session bus with gdbus (libglib2.0-bin, below)
+    gnome-shell
     # what a screen reader hears: the accessibility bus, Debian's AT-SPI client for Python, and
     # gdbus to announce a reader on that bus
     at-spi2-core python3-pyatspi libglib2.0-bin

@@ -1,0 +1,375 @@
+// A private headless GNOME Shell with one program on it.
+#include "GnomeSession.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <linux/input-event-codes.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+namespace xsession {
+
+namespace {
+
+constexpr Milliseconds kBusStartTimeout{5000};
+// The shell answers about 1.4 s after it starts; far longer on a busy machine.
+constexpr Milliseconds kShellStartTimeout{60000};
+constexpr Milliseconds kShellTermTimeout{5000};
+constexpr Milliseconds kBusTermTimeout{2000};
+constexpr Milliseconds kProgramTermTimeout{2000};
+constexpr Milliseconds kCallTimeout{10000};
+
+// The session mode the shell runs in: the user's session with the tests' extension, which is all
+// the tests add to the shell.
+constexpr const char* kMode = "klikolov-test";
+constexpr const char* kExtension = "klikolov-test@klikolov.github.io";
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("GnomeSession: " + what); }
+
+void Write(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file);
+    out << text;
+    if (!out) Fail("cannot write " + file.string());
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A string as a GVariant text literal, which is how gdbus reads its arguments.
+std::string VariantString(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\\' || c == '\'') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '\'';
+}
+
+// A string as a JavaScript (and JSON) literal.
+std::string ScriptString(const std::string& text) {
+    return QString::fromUtf8(QJsonDocument(QJsonArray{QString::fromStdString(text)}).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1)
+        .toStdString();
+}
+
+// gdbus prints a reply such as (true, '"text"'): whether the call succeeded and the string it
+// returned, quoted as GVariant text.
+std::pair<bool, std::string> ParseReply(const std::string& reply) {
+    const bool succeeded = reply.starts_with("(true, ");
+    const std::size_t open = reply.find_first_of("'\"");
+    if (open == std::string::npos) return {succeeded, {}};
+    const char quote = reply[open];
+    std::string text;
+    for (std::size_t i = open + 1; i < reply.size() && reply[i] != quote; ++i) {
+        if (reply[i] == '\\' && i + 1 < reply.size()) ++i;
+        text += reply[i];
+    }
+    return {succeeded, text};
+}
+
+int ClutterButton(int button) {
+    switch (button) {
+    case BTN_RIGHT:
+        return 3;
+    case BTN_MIDDLE:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+}  // namespace
+
+GnomeSession::GnomeSession(Size output) : output_(output) {
+    std::string folder = (std::filesystem::temp_directory_path() / "klikolov-gnome-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) throw std::system_error(errno, std::generic_category(), "GnomeSession: mkdtemp");
+    sessionDir_ = folder;
+    try {
+        runtimeDir_ = sessionDir_ / "runtime";
+        std::filesystem::create_directory(runtimeDir_);
+        ::chmod(runtimeDir_.c_str(), 0700);
+        for (const char* name : {"home", "config", "cache", "data"}) std::filesystem::create_directory(sessionDir_ / name);
+        WriteSessionFiles();
+
+        // Its own session bus, and a second one as the system bus: without a system bus the shell
+        // gives up where logind keeps seats. Each leads a process group, so that what it starts for
+        // the shell ends with it.
+        const std::filesystem::path sessionSocket = runtimeDir_ / "bus";
+        const std::filesystem::path systemSocket = runtimeDir_ / "system_bus";
+        sessionBus_ = "unix:path=" + sessionSocket.string();
+        systemBus_ = "unix:path=" + systemSocket.string();
+        const std::vector<std::string> busEnvironment = Environment();
+        Fd sessionLog = OpenLog(sessionDir_ / "session-bus.log");
+        sessionBusPid_ = Spawn({"dbus-daemon", "--session", "--nofork", "--address=" + sessionBus_}, busEnvironment,
+                               SpawnOptions{.output = sessionLog.Get(), .ownProcessGroup = true});
+        Fd systemLog = OpenLog(sessionDir_ / "system-bus.log");
+        systemBusPid_ = Spawn({"dbus-daemon", "--session", "--nofork", "--address=" + systemBus_}, busEnvironment,
+                              SpawnOptions{.output = systemLog.Get(), .ownProcessGroup = true});
+        if (!WaitUntil([&] { return std::filesystem::exists(sessionSocket) && std::filesystem::exists(systemSocket); },
+                       kBusStartTimeout, Milliseconds(10)))
+            Fail("the buses did not start:\n" + ReadAll(sessionDir_ / "session-bus.log") +
+                 ReadAll(sessionDir_ / "system-bus.log"));
+
+        Fd shellLog = OpenLog(sessionDir_ / "gnome-shell.log");
+        shellPid_ = Spawn({"gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
+                           std::to_string(output_.width) + 'x' + std::to_string(output_.height),
+                           std::string("--mode=") + kMode},
+                          Environment(), SpawnOptions{.output = shellLog.Get(), .ownProcessGroup = true});
+        // The shell answers Eval once it runs in the tests' mode with the extension enabled.
+        bool exited = false;
+        const bool up = WaitUntil(
+            [&] {
+                if (Reap(shellPid_, Milliseconds(0))) {
+                    exited = true;
+                    shellPid_ = 0;
+                    return true;
+                }
+                try {
+                    return ParseReply(Call({"--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell", "--method",
+                                            "org.gnome.Shell.Eval", VariantString("1")}))
+                        .first;
+                } catch (const std::exception&) {
+                    return false;
+                }
+            },
+            kShellStartTimeout, Milliseconds(50));
+        if (!up || exited) Fail("gnome-shell did not start:\n" + ReadAll(sessionDir_ / "gnome-shell.log"));
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(runtimeDir_, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("wayland-") && !name.ends_with(".lock")) waylandSocket_ = name;
+        }
+        if (waylandSocket_.empty()) Fail("gnome-shell opened no Wayland socket");
+
+        // A desktop as a player meets it after logging in, without the overview the shell opens with,
+        // and with no notification banner coming over the windows; a virtual pointer and keyboard on
+        // the shell's seat, whose input reaches windows as a person's does.
+        Eval("Main.messageTray.bannerBlocked = true;"
+             "const seat = imports.gi.Clutter.get_default_backend().get_default_seat();"
+             "global.klikolovPointer = seat.create_virtual_device(imports.gi.Clutter.InputDeviceType.POINTER_DEVICE);"
+             "global.klikolovKeyboard = seat.create_virtual_device(imports.gi.Clutter.InputDeviceType.KEYBOARD_DEVICE);"
+             "true");
+        // The shell opens the overview once it has started up, which may be after it first answers.
+        if (!WaitUntil(
+                [&] {
+                    return Eval("if (Main.overview.visible && !Main.overview.animationInProgress) Main.overview.hide();"
+                                "Main.layoutManager._startingUp || Main.overview.visible") == "false";
+                },
+                kShellStartTimeout, Milliseconds(50)))
+            Fail("the overview stays open");
+    } catch (...) {
+        End();
+        throw;
+    }
+}
+
+GnomeSession::~GnomeSession() { End(); }
+
+void GnomeSession::WriteSessionFiles() {
+    // The shell reads session modes only from the system's data folders: a folder of the tests' own
+    // goes first in XDG_DATA_DIRS, and the extension lives beside the mode.
+    const std::filesystem::path share = sessionDir_ / "share" / "gnome-shell";
+    Write(share / "modes" / (std::string(kMode) + ".json"),
+          std::string(R"({"parentMode": "user", "enabledExtensions": [")") + kExtension + "\"]}\n");
+    const std::filesystem::path extension = share / "extensions" / kExtension;
+    Write(extension / "metadata.json", std::string(R"({"uuid": ")") + kExtension +
+                                           R"(", "name": "Klikolov tests", "description": "Lets the tests )"
+                                           R"(look and press", "shell-version": ["43"]})" "\n");
+    // Version 43 has no --unsafe-mode: Eval and screenshots for any caller are switched on here.
+    Write(extension / "extension.js",
+          "function enable() { global.context.unsafe_mode = true; }\n"
+          "function disable() { global.context.unsafe_mode = false; }\n");
+}
+
+void GnomeSession::End() {
+    EndProgram();
+    program_.reset();
+    if (shellPid_ > 0) Terminate(shellPid_, kShellTermTimeout, true);
+    shellPid_ = 0;
+    for (pid_t* bus : {&sessionBusPid_, &systemBusPid_}) {
+        if (*bus > 0) Terminate(*bus, kBusTermTimeout, true);
+        *bus = 0;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(sessionDir_, ignored);
+}
+
+std::vector<std::pair<std::string, std::string>> GnomeSession::Variables() const {
+    return {{"XDG_RUNTIME_DIR", runtimeDir_.string()},
+            {"HOME", (sessionDir_ / "home").string()},
+            {"XDG_CONFIG_HOME", (sessionDir_ / "config").string()},
+            {"XDG_CACHE_HOME", (sessionDir_ / "cache").string()},
+            {"XDG_DATA_HOME", (sessionDir_ / "data").string()},
+            {"XDG_DATA_DIRS", (sessionDir_ / "share").string() + ":/usr/local/share:/usr/share"},
+            {"DBUS_SESSION_BUS_ADDRESS", sessionBus_},
+            {"DBUS_SYSTEM_BUS_ADDRESS", systemBus_},
+            {"XDG_SESSION_TYPE", "wayland"}};
+}
+
+std::vector<std::string> GnomeSession::Environment() const {
+    std::vector<std::string> environment = EnvironmentWith(Variables());
+    // Nothing of a desktop the tests may run in: the shell would nest itself in a display it finds.
+    std::erase_if(environment, [](const std::string& entry) {
+        return entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
+               entry.starts_with("XDG_CURRENT_DESKTOP=") || entry.starts_with("XDG_SESSION_DESKTOP=") ||
+               entry.starts_with("GNOME_") || entry.starts_with("SWAYSOCK=") || entry.starts_with("I3SOCK=");
+    });
+    return environment;
+}
+
+std::string GnomeSession::Call(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{"gdbus", "call", "--address", sessionBus_};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    try {
+        return RunAndRead(argv, Environment(), kCallTimeout);
+    } catch (const std::exception& error) {
+        std::string call;
+        for (const std::string& argument : arguments) call += ' ' + argument;
+        Fail(std::string(error.what()) + " on" + call.substr(0, 300));
+    }
+}
+
+std::string GnomeSession::Eval(const std::string& script) {
+    const auto [succeeded, value] = ParseReply(Call({"--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
+                                                     "--method", "org.gnome.Shell.Eval", VariantString(script)}));
+    if (!succeeded) Fail("the shell refused " + script + ": " + value);
+    return value;
+}
+
+void GnomeSession::Launch(const std::filesystem::path& program,
+                          const std::vector<std::pair<std::string, std::string>>& environment) {
+    EndProgram();
+    std::vector<std::pair<std::string, std::string>> changes = Variables();
+    changes.insert(changes.end(), {{"WAYLAND_DISPLAY", waylandSocket_}, {"XDG_CURRENT_DESKTOP", "GNOME"}, {"DISPLAY", ""}});
+    changes.insert(changes.end(), environment.begin(), environment.end());
+    program_.reset();
+    program_ = std::make_unique<Process>(program, std::vector<std::string>{}, changes, sessionDir_ / "program.log");
+}
+
+std::optional<ExitStatus> GnomeSession::WaitForExit(Milliseconds timeout) {
+    if (!program_) return std::nullopt;
+    return program_->WaitForExit(timeout);
+}
+
+void GnomeSession::EndProgram() {
+    if (program_) program_->Stop(kProgramTermTimeout);
+}
+
+std::vector<ShellWindow> GnomeSession::Windows() {
+    const std::string json = Eval(
+        "const r = x => [x.x, x.y, x.width, x.height];"
+        "global.display.sort_windows_by_stacking(global.display.list_all_windows()).map(w => ({"
+        "title: w.get_title() || '', appId: w.get_wm_class() || '', frame: r(w.get_frame_rect()),"
+        "focused: w.has_focus(), pid: w.get_pid(),"
+        "transientFor: w.get_transient_for() ? (w.get_transient_for().get_title() || '') : ''}))");
+    std::vector<ShellWindow> windows;
+    const QJsonArray list = QJsonDocument::fromJson(QByteArray::fromStdString(json)).array();
+    for (const auto& entry : list) {
+        const QJsonObject object = entry.toObject();
+        const QJsonArray frame = object.value(QStringLiteral("frame")).toArray();
+        ShellWindow window;
+        window.title = object.value(QStringLiteral("title")).toString().toStdString();
+        window.appId = object.value(QStringLiteral("appId")).toString().toStdString();
+        window.frame = Rect{frame.at(0).toInt(), frame.at(1).toInt(), frame.at(2).toInt(), frame.at(3).toInt()};
+        window.focused = object.value(QStringLiteral("focused")).toBool();
+        window.pid = object.value(QStringLiteral("pid")).toInt();
+        window.transientFor = object.value(QStringLiteral("transientFor")).toString().toStdString();
+        window.stackPosition = static_cast<int>(windows.size());
+        windows.push_back(window);
+    }
+    return windows;
+}
+
+std::optional<ShellWindow> GnomeSession::FindWindow(const std::string& title) {
+    for (const ShellWindow& window : Windows())
+        if (window.title == title) return window;
+    return std::nullopt;
+}
+
+std::optional<ShellWindow> GnomeSession::WaitForWindow(const std::string& title, Milliseconds timeout) {
+    std::optional<ShellWindow> window;
+    WaitUntil([&] { return (window = FindWindow(title)).has_value(); }, timeout, Milliseconds(20));
+    return window;
+}
+
+void GnomeSession::MoveWindow(const std::string& title, Point to) {
+    Eval("global.display.list_all_windows().find(w => w.get_title() === " + ScriptString(title) +
+         ").move_frame(true, " + std::to_string(to.x) + ", " + std::to_string(to.y) + "); true");
+}
+
+void GnomeSession::KeyChord(const std::vector<int>& keys) {
+    std::string list;
+    for (int key : keys) list += (list.empty() ? "" : ", ") + std::to_string(key);
+    Eval("const {Clutter, GLib} = imports.gi; const k = global.klikolovKeyboard; const keys = [" + list + "];"
+         "keys.forEach(c => k.notify_key(GLib.get_monotonic_time(), c, Clutter.KeyState.PRESSED));"
+         "keys.reverse().forEach(c => k.notify_key(GLib.get_monotonic_time(), c, Clutter.KeyState.RELEASED));"
+         "true");
+}
+
+void GnomeSession::MoveTo(Point p) {
+    Eval("global.klikolovPointer.notify_absolute_motion(imports.gi.GLib.get_monotonic_time(), " + std::to_string(p.x) +
+         ", " + std::to_string(p.y) + "); true");
+}
+
+void GnomeSession::Click(Point p, int button) {
+    const std::string b = std::to_string(ClutterButton(button));
+    Eval("const {Clutter, GLib} = imports.gi; const p = global.klikolovPointer;"
+         "p.notify_absolute_motion(GLib.get_monotonic_time(), " + std::to_string(p.x) + ", " + std::to_string(p.y) + ");"
+         "p.notify_button(GLib.get_monotonic_time(), " + b + ", Clutter.ButtonState.PRESSED);"
+         "p.notify_button(GLib.get_monotonic_time(), " + b + ", Clutter.ButtonState.RELEASED);"
+         "true");
+}
+
+void GnomeSession::Click(Point p) { Click(p, BTN_LEFT); }
+
+bool GnomeSession::SaveScreen(const std::filesystem::path& png) {
+    const std::filesystem::path file = std::filesystem::absolute(png);
+    try {
+        return ParseReply(Call({"--dest", "org.gnome.Shell.Screenshot", "--object-path", "/org/gnome/Shell/Screenshot",
+                                "--method", "org.gnome.Shell.Screenshot.Screenshot", "false", "false",
+                                VariantString(file.string())}))
+            .first;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+Image GnomeSession::Capture(Rect r) {
+    if (r.width <= 0 || r.height <= 0) return Image(std::max(r.width, 0), std::max(r.height, 0), {});
+    // The shell writes the picture itself, so the path is absolute and in the session's own folder.
+    const std::filesystem::path file = sessionDir_ / ("capture-" + std::to_string(captures_++) + ".png");
+    const auto [succeeded, written] = ParseReply(Call(
+        {"--dest", "org.gnome.Shell.Screenshot", "--object-path", "/org/gnome/Shell/Screenshot", "--method",
+         "org.gnome.Shell.Screenshot.ScreenshotArea", std::to_string(r.x), std::to_string(r.y),
+         std::to_string(r.width), std::to_string(r.height), "false", VariantString(file.string())}));
+    if (!succeeded) Fail("the shell took no screenshot of " + std::to_string(r.width) + 'x' + std::to_string(r.height));
+    const QImage picture = QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    if (picture.isNull()) Fail("the shell's screenshot cannot be read");
+    std::vector<Rgb> pixels;
+    pixels.reserve(static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height()));
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) pixels.push_back(row[x] & 0xFFFFFFu);
+    }
+    return Image(picture.width(), picture.height(), std::move(pixels));
+}
+
+}  // namespace xsession

@@ -1,0 +1,102 @@
+// A private headless GNOME Shell with one program on it: real pointer and keyboard input through the
+// shell's own virtual input devices, windows as the shell reports them, pixels by its screenshots.
+#pragma once
+
+#include "Process.h"
+#include "XSession.h"
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace xsession {
+
+// A window as the shell knows it. Qt draws its own title bar on GNOME, so the frame is the whole
+// window the program drew, title bar included. Menus are windows too, without a title.
+struct ShellWindow {
+    std::string title;
+    std::string appId;
+    Rect frame;
+    bool focused = false;
+    pid_t pid = 0;
+    std::string transientFor;  // the title of the window it belongs to, if any
+    int stackPosition = 0;     // 0 at the bottom; higher is nearer the front
+};
+
+// Starts GNOME Shell headless on one virtual monitor, natively on Wayland, with a session bus and a
+// system bus of its own, a home, a runtime folder and settings in a private temporary folder, and
+// ends it, its buses, what they started and the program when destroyed. The shell lets the tests in
+// (its Eval and screenshot calls) through a small extension of the tests' own. Throws
+// std::runtime_error when the shell or the program cannot be started.
+class GnomeSession {
+public:
+    explicit GnomeSession(Size output = {1280, 1024});
+    ~GnomeSession();
+    GnomeSession(const GnomeSession&) = delete;
+    GnomeSession& operator=(const GnomeSession&) = delete;
+
+    Size OutputSize() const { return output_; }
+
+    // --- The program -------------------------------------------------------------------------------
+    // Starts the program as a client of this shell; `environment` adds or replaces variables.
+    void Launch(const std::filesystem::path& program,
+                const std::vector<std::pair<std::string, std::string>>& environment = {});
+    pid_t ProgramPid() const { return program_ ? program_->Pid() : 0; }
+    bool ProgramRunning() { return program_ && program_->Running(); }
+    std::optional<ExitStatus> WaitForExit(Milliseconds timeout);
+    void EndProgram();
+    std::string ProgramOutput() const { return program_ ? program_->Output() : std::string(); }
+
+    // --- The shell ---------------------------------------------------------------------------------
+    // Runs JavaScript in the shell and returns its value as JSON; throws when the shell refuses it.
+    std::string Eval(const std::string& script);
+
+    // --- Windows -----------------------------------------------------------------------------------
+    // Every window, bottom first.
+    std::vector<ShellWindow> Windows();
+    std::optional<ShellWindow> FindWindow(const std::string& title);
+    std::optional<ShellWindow> WaitForWindow(const std::string& title, Milliseconds timeout);
+    // Moves the window's frame there, as a player dragging its title bar would.
+    void MoveWindow(const std::string& title, Point to);
+
+    // --- Input -------------------------------------------------------------------------------------
+    // Linux input key codes (KEY_LEFTCTRL, KEY_N ...): pressed in order, released in reverse.
+    void KeyChord(const std::vector<int>& keys);
+    void MoveTo(Point p);
+    // Moves there, then presses and releases the button (BTN_LEFT, BTN_RIGHT ...).
+    void Click(Point p, int button);
+    void Click(Point p);
+
+    // --- Pixels ------------------------------------------------------------------------------------
+    Image Capture(Rect r);
+    Image CaptureScreen() { return Capture({0, 0, output_.width, output_.height}); }
+    // The screen as the shell saves it (PNG), for looking at; false if it could not.
+    bool SaveScreen(const std::filesystem::path& png);
+
+private:
+    // The session's folders and buses, for the shell, its tools and the program.
+    std::vector<std::pair<std::string, std::string>> Variables() const;
+    std::vector<std::string> Environment() const;
+    std::string Call(const std::vector<std::string>& arguments);
+    void WriteSessionFiles();
+    void End();
+
+    Size output_;
+    std::filesystem::path sessionDir_;
+    std::filesystem::path runtimeDir_;
+    std::string sessionBus_;
+    std::string systemBus_;
+    std::string waylandSocket_;
+    pid_t sessionBusPid_ = 0;
+    pid_t systemBusPid_ = 0;
+    pid_t shellPid_ = 0;
+    int captures_ = 0;
+    std::unique_ptr<Process> program_;
+};
+
+}  // namespace xsession
