@@ -106,7 +106,12 @@ protected:
     // The white board's height as the screen shows it now.
     int WhiteBoardHeight() { return FindBoard(session_->Capture(main_.frame)).value_or(Rect{}).height; }
 
-    Point OnBoard(Point p) const { return {main_.frame.x + board_.x + p.x, main_.frame.y + board_.y + p.y}; }
+    // A point of the board on the screen, from a fresh reading of where the window is: the shell may
+    // move a new window after two readings agreed.
+    Point OnBoard(Point p) {
+        if (const auto now = session_->FindWindow(kMainTitle)) main_ = *now;
+        return {main_.frame.x + board_.x + p.x, main_.frame.y + board_.y + p.y};
+    }
     Image CaptureBoard() {
         const Point at = OnBoard({0, 0});
         return session_->Capture({at.x, at.y, board_.width, board_.height});

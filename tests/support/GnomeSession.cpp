@@ -323,14 +323,21 @@ void GnomeSession::KeyChord(const std::vector<int>& keys) {
 }
 
 void GnomeSession::MoveTo(Point p) {
-    Eval("global.klikolovPointer.notify_absolute_motion(imports.gi.GLib.get_monotonic_time(), " + std::to_string(p.x) +
-         ", " + std::to_string(p.y) + "); true");
+    const std::string x = std::to_string(p.x);
+    const std::string y = std::to_string(p.y);
+    Eval("global.klikolovPointer.notify_absolute_motion(imports.gi.GLib.get_monotonic_time(), " + x + ", " + y +
+         "); true");
+    // The shell moves the pointer on its input thread: a press sent before it has arrived could
+    // land where the pointer was.
+    const std::string there = "[" + x + "," + y + ",";
+    if (!WaitUntil([&] { return Eval("global.get_pointer()").starts_with(there); }, kCallTimeout, Milliseconds(5)))
+        Fail("the pointer did not reach " + x + ", " + y + "; it is at " + Eval("global.get_pointer()"));
 }
 
 void GnomeSession::Click(Point p, int button) {
+    MoveTo(p);
     const std::string b = std::to_string(ClutterButton(button));
     Eval("const {Clutter, GLib} = imports.gi; const p = global.klikolovPointer;"
-         "p.notify_absolute_motion(GLib.get_monotonic_time(), " + std::to_string(p.x) + ", " + std::to_string(p.y) + ");"
          "p.notify_button(GLib.get_monotonic_time(), " + b + ", Clutter.ButtonState.PRESSED);"
          "p.notify_button(GLib.get_monotonic_time(), " + b + ", Clutter.ButtonState.RELEASED);"
          "true");
