@@ -272,7 +272,7 @@ TEST_F(GnomeGameTest, AnOpaqueBoardUnderQtsOwnTitleBarPlayedWithRealPressesAndKe
 // the focus: the shell raises a window only when the program asks with the player's input.
 TEST_F(GnomeGameTest, OHreChosenAgainComesToTheFrontAndIsActive) {
     ASSERT_TRUE(StartGame()) << session_->ProgramOutput();
-    ASSERT_TRUE(Choose(Menu::Pomoc, klikolov::play::kOHre));
+    ASSERT_TRUE(Choose(Menu::Help, klikolov::play::kAboutItem));
     ASSERT_TRUE(session_->WaitForWindow(kOHreTitle, kSoon));
     ASSERT_TRUE(WaitForFocus(kOHreTitle));
 
@@ -287,7 +287,7 @@ TEST_F(GnomeGameTest, OHreChosenAgainComesToTheFrontAndIsActive) {
     };
     ASSERT_TRUE(WaitUntil(behind, kSoon, 20ms)) << "the main window did not come over \"O hre\"";
 
-    ASSERT_TRUE(Choose(Menu::Pomoc, klikolov::play::kOHre));
+    ASSERT_TRUE(Choose(Menu::Help, klikolov::play::kAboutItem));
     const auto inFront = [&] {
         const auto about = session_->FindWindow(kOHreTitle);
         const auto main = session_->FindWindow(kMainTitle);
@@ -305,10 +305,10 @@ TEST_F(GnomeGameTest, OHreChosenAgainComesToTheFrontAndIsActive) {
 // ends the game at once.
 TEST_F(GnomeGameTest, ExpertAfterOHreGrowsTheBoardAndLeavesTheShortcutsWorking) {
     ASSERT_TRUE(StartGame()) << session_->ProgramOutput();
-    ASSERT_TRUE(Choose(Menu::Pomoc, klikolov::play::kOHre));
+    ASSERT_TRUE(Choose(Menu::Help, klikolov::play::kAboutItem));
     ASSERT_TRUE(WaitForFocus(kOHreTitle));
 
-    ASSERT_TRUE(Choose(Menu::Uroven, 2));  // "Expert"
+    ASSERT_TRUE(Choose(Menu::Level, 2));  // "Expert"
     ASSERT_TRUE(WaitUntil([&] { return Settled() && board_.width == kExpertSide; }, kSoon, 50ms))
         << "the board is " << board_ << " after Expert";
     EXPECT_EQ(WhiteBoardHeight(), kExpertSide) << "the board reaches past y=699, or ends before it";
