@@ -68,6 +68,24 @@ void readCountWithCaption(QLabel* count, QLabel* caption) {
     if (caption->buddy() != count) caption->setBuddy(count);
 }
 
+CountNames::CountNames() { QAccessible::installActivationObserver(this); }
+
+CountNames::~CountNames() { QAccessible::removeActivationObserver(this); }
+
+void CountNames::add(QLabel* count, QLabel* caption) {
+    counts_.emplace_back(count, caption);
+    readCountWithCaption(count, caption);
+}
+
+void CountNames::update(QLabel* count, QLabel* caption) {
+    if (QAccessible::isActive()) readCountWithCaption(count, caption);
+}
+
+void CountNames::accessibilityActiveChanged(bool active) {
+    if (!active) return;
+    for (const auto& [count, caption] : counts_) readCountWithCaption(count, caption);
+}
+
 void readAsOneText(QLabel* first, QLabel* continuation) {
     first->setAccessibleName(first->text() + QLatin1Char(' ') + continuation->text());
     continuation->setProperty(kReadWithLineAbove, true);

@@ -45,8 +45,8 @@ MainWindow::MainWindow(QWidget* parent)
     adjustSize();
     move(191, 0);
     for (QLabel* label : {ui_->caughtCaption, ui_->caughtCount, ui_->wrongCaption, ui_->wrongCount}) label->adjustSize();
-    klikolov::ui::readCountWithCaption(ui_->caughtCount, ui_->caughtCaption);
-    klikolov::ui::readCountWithCaption(ui_->wrongCount, ui_->wrongCaption);
+    countNames_.add(ui_->caughtCount, ui_->caughtCaption);
+    countNames_.add(ui_->wrongCount, ui_->wrongCaption);
 
     // Circles must come on the beat: a coarse timer may fire several per cent early or late.
     tickTimer_->setObjectName(QStringLiteral("tickTimer"));
@@ -84,15 +84,33 @@ QLabel* MainWindow::label(CountRowLabel which) const {
     return nullptr;
 }
 
-void MainWindow::showCaught(std::string_view text) { showCount(ui_->caughtCount, ui_->caughtCaption, text); }
+// A press that changes a count reaches the screen no later for it: the row is measured and moved
+// only when the count no longer fits where it was designed to be or was not there, and the name a
+// screen reader hears is only built while one listens.
+void MainWindow::showCaught(std::string_view text) {
+    showCount(ui_->caughtCount, ui_->caughtCaption, text);
+    if (!isAsDesigned(ui_->caughtCount, kCaughtLeft, ui_->caughtCaption, kCaughtCaptionLeft,
+                      ui_->wrongCaption->x() - kCountGap))
+        placeCounts();
+}
 
-void MainWindow::showWrongClicks(std::string_view text) { showCount(ui_->wrongCount, ui_->wrongCaption, text); }
+void MainWindow::showWrongClicks(std::string_view text) {
+    showCount(ui_->wrongCount, ui_->wrongCaption, text);
+    if (!isAsDesigned(ui_->wrongCount, kWrongClicksLeft, ui_->wrongCaption, kWrongCaptionLeft,
+                      ui_->centralwidget->minimumWidth()))
+        placeCounts();
+}
 
 void MainWindow::showCount(QLabel* count, QLabel* caption, std::string_view text) {
     count->setText(toQString(text));
     count->adjustSize();
-    placeCounts();
-    klikolov::ui::readCountWithCaption(count, caption);
+    countNames_.update(count, caption);
+}
+
+// The count's box is at least as wide as its digits advance the pen, so a box that fits means
+// placeCounts would leave this pair, and so every pair, where it is.
+bool MainWindow::isAsDesigned(const QLabel* count, int countLeft, const QLabel* caption, int captionLeft, int limit) {
+    return count->x() == countLeft && caption->x() == captionLeft && count->x() + count->width() <= limit;
 }
 
 // Every count stays whole and readable. While a count fits at its designed place, the row is

@@ -1,6 +1,7 @@
 // The main window: the board, the count row, the menu and the timer, tied to the game's rules.
 #pragma once
 
+#include "Accessibility.h"
 #include "Game.h"
 
 #include <QMainWindow>
@@ -79,11 +80,15 @@ private:
     // A count's new text on screen, in its place, and to a screen reader with its caption.
     void showCount(QLabel* count, QLabel* caption, std::string_view text);
     void placeCounts();
+    // Whether `count` and `caption` are where placeCounts puts them for the count's present size:
+    // at their designed places, the count's whole box before `limit`.
+    static bool isAsDesigned(const QLabel* count, int countLeft, const QLabel* caption, int captionLeft, int limit);
 
     std::unique_ptr<Ui::MainWindow> ui_;
     QTimer* tickTimer_;
     std::unique_ptr<TickBeat> beat_;  // wakes the event loop on the tick timer's beat
     std::unique_ptr<AboutWindow> about_;
     std::unique_ptr<AuthorWindow> author_;
+    klikolov::ui::CountNames countNames_;
     klikolov::Game game_{*this};
 };

@@ -117,6 +117,29 @@ TEST_F(AccessibilityTest, EachCountIsHeardWithItsCaptionAndEveryChangeIsAnnounce
     EXPECT_EQ(Label("wrongCount")->pos(), QPoint(288, 304));
 }
 
+// Counts change with no reader listening (their names are then left alone, to keep the press
+// quick); a reader that arrives afterwards hears each count as it is now, and is told of it.
+TEST_F(AccessibilityTest, AReaderThatArrivesLaterHearsEachCountAsItIsNow) {
+    SetReaderPresent(false);
+    mainWindow.press(0, 0);
+    mainWindow.press(5, 5);
+    mainWindow.tick();
+    const QPoint centre = *CircleCentre(mainWindow);
+    mainWindow.press(centre.x(), centre.y());
+    g_renamed.clear();
+    SetReaderPresent(true);
+    const struct {
+        const char* count;
+        const char* heard;
+    } cases[] = {{"caughtCount", "Počet chytených: 1"}, {"wrongCount", "Počet chybných klikov: 2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(Name(Label(c.count)), QString::fromUtf8(c.heard));
+        EXPECT_NE(std::find(g_renamed.begin(), g_renamed.end(), Label(c.count)), g_renamed.end())
+            << "the arriving reader was not told";
+    }
+}
+
 TEST_F(AccessibilityTest, TheInformationWindowsAreDialogsReadTopToBottomWithTheAuthorSentenceWhole) {
     struct Expected {
         QWidget* form;

@@ -118,6 +118,25 @@ INSTANTIATE_TEST_SUITE_P(
         return std::to_string(value.param.side) + "_" + std::to_string(value.param.wrong);
     });
 
+// The row follows the count press by press: out of its designed place when it grows too long for the
+// smallest board, and back there when a new game starts it from zero again.
+TEST_F(DesktopLookTest, TheRowFollowsTheWrongClickCountPressByPressAndBackToZero) {
+    form.newGame();
+    QLabel* caption = L(MainWindow::CountRowLabel::WrongCaption);
+    QLabel* count = L(MainWindow::CountRowLabel::WrongClicks);
+    for (int press = 1; press <= 1001; ++press) {
+        form.press(0, 0);  // no circle on the board yet: a wrong click
+        const int digits = count->fontMetrics().horizontalAdvance(count->text());
+        ASSERT_EQ(count->text(), QString::number(press));
+        ASSERT_EQ(count->x(), std::min(288, 300 - digits)) << press;
+        ASSERT_EQ(caption->x(), 168 - (288 - count->x())) << press;
+    }
+    form.newGame();
+    EXPECT_EQ(count->pos(), QPoint(288, 304));
+    EXPECT_EQ(caption->pos(), QPoint(168, 304));
+    EXPECT_EQ(L(MainWindow::CountRowLabel::Caught)->pos(), QPoint(97, 304));
+}
+
 // Back on the small board after a larger one, a long count moves in again.
 TEST_F(DesktopLookTest, ALongCountMovesInAgainWhenTheBoardShrinks) {
     form.showWrongClicks(std::to_string(kLargest));
