@@ -86,7 +86,9 @@ void BM_Tick(benchmark::State& state) {
 }
 BENCHMARK(BM_Tick);
 
-void BM_Press(benchmark::State& state) {
+// The rules' share of a press, with no window behind them: not how soon a press reaches the screen,
+// which klikolov_figures measures through the X server (its press figure).
+void BM_PressRulesOnly(benchmark::State& state) {
     testkit::FakeWindow window;
     Game game(window);
     game.start();
@@ -97,7 +99,7 @@ void BM_Press(benchmark::State& state) {
         game.press(x, kSide - 1 - x);  // all wrong clicks: the pixel test and the count
     }
 }
-BENCHMARK(BM_Press);
+BENCHMARK(BM_PressRulesOnly);
 
 }  // namespace
 

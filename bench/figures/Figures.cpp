@@ -5,9 +5,11 @@
 // before it and before the reply of the read that saw it: each figure is taken at that reply (an upper
 // bound) and printed with the worst such window, the polling resolution that bounds it.
 //
-// Usage: klikolov_figures [--verbose] [--quick] [game floor press-probe]
+// Usage: klikolov_figures [--verbose] [--quick | --press] [game floor press-probe]
 //   --verbose  a line for every run, tick and press, and the memory lines of /proc, before the table
 //   --quick    start-up and memory only, 8 runs each: for trying a change to the game
+//   --press    the press figure only (60 presses on the expert board): for comparing two builds of the
+//              game, run alternately
 #include "Player.h"
 #include "Probes.h"
 #include "XSession.h"
@@ -47,7 +49,8 @@ using namespace std::chrono_literals;
 constexpr int kTicks = 20;
 constexpr double kTickMs = 1000;
 constexpr int kStartUpRuns = 15;      // of each program, alternating, after one unmeasured run of each
-constexpr int kPressSamples = 20;
+constexpr std::size_t kPressSamples = 60;  // three games: a median that one busy moment cannot move
+constexpr std::size_t kPressOnlySamples = 60;
 constexpr int kProbeSamples = 200;
 constexpr double kIdleMs = 10000;
 constexpr int kExpertSide = 700;
@@ -151,6 +154,7 @@ public:
     Bench& operator=(const Bench&) = delete;
 
     void Run();
+    void RunPresses();
 
 private:
     std::unique_ptr<Process> Launch(const std::filesystem::path& program, const std::string& log,
@@ -185,7 +189,8 @@ private:
     Box Calibrate(const std::filesystem::path& program, const std::string& log, long& peakKiB);
     StartUpRun TimeStartUp(const std::filesystem::path& program, const std::string& log, const Box& board);
     TickRun Ticks(XWindowId window, const Box& board, bool busy);
-    std::vector<Sighting> Presses(XWindowId window, const Box& board);
+    std::vector<Sighting> Presses(XWindowId window, const Box& board, std::size_t wanted);
+    XWindowId StartExpertGame(std::unique_ptr<Process>& game, const Box& startBoard);
     void Park() { session_.MoveTo(xsession::Point{0, session_.ScreenSize().height - 1}); }
     void NewGame(XWindowId window) {
         session_.Focus(window);
@@ -310,18 +315,18 @@ TickRun Bench::Ticks(XWindowId window, const Box& board, bool busy) {
     return run;
 }
 
-// Presses on circles of running games: from the injected press to the first read showing the circle's
-// box white again. The pointer is moved onto the circle first, and given time to arrive. The reads
-// follow each other without a pause: a poller that sleeps, even for 50 us, wakes up to a millisecond
-// late on these machines.
-std::vector<Sighting> Bench::Presses(XWindowId window, const Box& board) {
+// The press figure: presses on circles of running games, each a real press through the X server
+// (XTEST), from the injected press to the first read showing the board white again. The pointer is
+// moved onto the circle first, and given time to arrive. The reads follow each other without a pause:
+// a poller that sleeps, even for 50 us, wakes up to a millisecond late on these machines.
+std::vector<Sighting> Bench::Presses(XWindowId window, const Box& board, std::size_t wanted) {
     _XDisplay* display = session_.Connection();
     std::vector<Sighting> samples;
-    for (int game = 0; game < 3 && samples.size() < kPressSamples; ++game) {
+    for (std::size_t game = 0; game < wanted / 10 + 2 && samples.size() < wanted; ++game) {
         Park();
         NewGame(window);
         const double end = NowMs() + kTicks * kTickMs + 800;
-        while (samples.size() < kPressSamples && NowMs() < end) {
+        while (samples.size() < wanted && NowMs() < end) {
             const Sighting circle = Watch(
                 board, [&](const std::uint32_t* p) { return figures::AnyOf(p, board, kRed); }, NowMs(), end,
                 [](double) { return kCoarsePauseMs; });
@@ -335,9 +340,15 @@ std::vector<Sighting> Bench::Presses(XWindowId window, const Box& board) {
             const double pressed = NowMs();
             XTestFakeButtonEvent(display, 1, 1, 0);
             XFlush(display);
-            const Sighting white = Watch(
+            // Only the circle's box changes, so the board is white when that box is; a whole board
+            // read confirms it (and, should anything else be drawn, the board is read until white).
+            Sighting white = Watch(
                 box, [&](const std::uint32_t* q) { return figures::AllOf(q, box, kWhite); }, pressed, pressed + 500,
                 [](double) { return 0.0; });
+            if (white.found && !BoardWhite(board))
+                white = Watch(
+                    board, [&](const std::uint32_t* q) { return figures::AllOf(q, board, kWhite); }, pressed,
+                    pressed + 500, [](double) { return 0.0; });
             XTestFakeButtonEvent(display, 1, 0, 0);
             XSync(display, 0);
             if (white.found) samples.push_back({true, white.at - pressed, white.window});
@@ -396,6 +407,35 @@ std::string LoadAverage() {
     std::string one, five, fifteen;
     in >> one >> five >> fifteen;
     return one + " " + five + " " + fifteen;
+}
+
+// The press figure alone, on the expert board of one running game: what `--press` prints.
+void Bench::RunPresses() {
+    std::printf("Press figure: Xvfb %s, %ld CPUs, load average %s; %s\n", session_.DisplayName().c_str(),
+                sysconf(_SC_NPROCESSORS_ONLN), LoadAverage().c_str(), programs_.game.c_str());
+    auto game = Launch(programs_.game, "game.log");
+    Player player(session_);
+    if (const auto found = player.FindTheGame(10s); !found) Fail(std::string(found.message()) + "\n" + game->Output());
+    const XWindowId window = player.Main();
+    session_.Focus(window);
+    session_.KeyChord({XK_Control_L});  // the keyboard announced once, unmeasured, as in the whole run
+    Park();
+    SleepMs(1000);
+    if (const auto chosen = player.Choose(klikolov::play::Menu::Level, kExpert); !chosen)
+        Fail(std::string("Úroveň > Expert: ") + chosen.message());
+    const xsession::Point at = player.ToRoot({0, 0});
+    const Box expert{at.x, at.y, kExpertSide, kExpertSide};
+    if (!xsession::WaitUntil([&] { return session_.Geometry(window).width == kExpertSide && BoardWhite(expert); },
+                             5s))
+        Fail("the expert board did not show");
+    SleepMs(300);
+    const std::vector<Sighting> presses = Presses(window, expert, kPressOnlySamples);
+    game->Stop();
+    std::vector<double> latency;
+    for (const Sighting& s : presses) latency.push_back(s.at);
+    std::printf("press to white on X, 700x700: median %.3f ms, 95th pct %.3f ms, n=%zu; load average %s\n",
+                Median(latency), Percentile(latency, 0.95), latency.size(), LoadAverage().c_str());
+    std::fflush(stdout);
 }
 
 void Bench::Run() {
@@ -482,7 +522,7 @@ void Bench::Run() {
     if (!figures::AnyOf(reader_.Read(expert), expert, kRed)) Fail("the expert game showed no circle");
 
     Note("after the expert game: %s", figures::MemoryLine(game->Pid()).c_str());
-    const std::vector<Sighting> presses = Presses(window, expert);
+    const std::vector<Sighting> presses = Presses(window, expert, kPressSamples);
     Note("after the presses: %s", figures::MemoryLine(game->Pid()).c_str());
     const double gamePeakKiB = static_cast<double>(figures::PeakRssKiB(game->Pid()));
     game->Stop();
@@ -542,13 +582,13 @@ void Bench::Run() {
     Row("2 press to white on X, 700x700: 95th pct", Fixed(Percentile(latency, 0.95), 3, " ms"), "", "", "<= 1.5 ms",
         Within(Percentile(latency, 0.95), 1.5), "XTEST press, circle box read");
     Row("2 press to white on X, 700x700: worst", Fixed(Max(latency), 3, " ms"), "", "", "", std::nullopt, "");
-    const std::string probeHow = "n=" + std::to_string(flushed.size()) + ", CLOCK_MONOTONIC in the process";
-    Row("2 in-process press to frame flushed: median", Fixed(Median(flushed), 3, " ms"), "", "", "<= 0.5 ms",
+    const std::string probeHow = "n=" + std::to_string(flushed.size()) + ", in the process, no X input";
+    Row("2 synthetic press to frame flushed: median", Fixed(Median(flushed), 3, " ms"), "", "", "<= 0.5 ms",
         Within(Median(flushed), 0.5), probeHow);
-    Row("2 in-process press to frame flushed: 95th", Fixed(Percentile(flushed, 0.95), 3, " ms"), "", "", "<= 0.5 ms",
+    Row("2 synthetic press to frame flushed: 95th", Fixed(Percentile(flushed, 0.95), 3, " ms"), "", "", "<= 0.5 ms",
         Within(Percentile(flushed, 0.95), 0.5), "sendEvent to UpdateRequest done");
-    Row("2 in-process press to frame flushed: worst", Fixed(Max(flushed), 3, " ms"), "", "", "", std::nullopt, "");
-    Row("2 in-process press to drawn on X: median", Fixed(Median(onServer), 3, " ms"), "", "", "", std::nullopt,
+    Row("2 synthetic press to frame flushed: worst", Fixed(Max(flushed), 3, " ms"), "", "", "", std::nullopt, "");
+    Row("2 synthetic press to drawn on X: median", Fixed(Median(onServer), 3, " ms"), "", "", "", std::nullopt,
         "the above + XSync round trip");
     Row("2 in-process XTEST press to arrival: median", Fixed(Median(xArrival), 3, " ms"), "", "", "", std::nullopt,
         "n=" + std::to_string(xArrival.size()) + ", X server and Qt's event thread");
@@ -586,19 +626,23 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     bool verbose = false;
     bool quick = false;
-    while (!args.empty() && (args.front() == "--verbose" || args.front() == "--quick")) {
-        (args.front() == "--verbose" ? verbose : quick) = true;
+    bool pressOnly = false;
+    while (!args.empty() && (args.front() == "--verbose" || args.front() == "--quick" || args.front() == "--press")) {
+        (args.front() == "--verbose" ? verbose : args.front() == "--quick" ? quick : pressOnly) = true;
         args.erase(args.begin());
     }
     if (args.size() == 3) {
         programs = {args[0], args[1], args[2]};
     } else if (!args.empty()) {
-        std::fprintf(stderr, "usage: %s [--verbose] [--quick] [game floor press-probe]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--verbose] [--quick | --press] [game floor press-probe]\n", argv[0]);
         return 2;
     }
     try {
         Bench bench(programs, verbose, quick);
-        bench.Run();
+        if (pressOnly)
+            bench.RunPresses();
+        else
+            bench.Run();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "figures: %s\n", error.what());
         return 1;
