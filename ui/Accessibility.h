@@ -15,7 +15,7 @@ namespace klikolov::ui {
 void installAccessibility();
 
 // A reader hears `count` as its caption followed by the number it shows, and knows `caption` as
-// its label. Called again whenever the number changes, which a reader is told of.
+// its label. Called again for a new number, which a reader is told of (CountNames does that).
 void readCountWithCaption(QLabel* count, QLabel* caption);
 
 // Keeps each count's name, as readCountWithCaption gives it, up to date for a screen reader. While
