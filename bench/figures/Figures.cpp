@@ -580,7 +580,7 @@ void Bench::Run() {
     Row("2 press to white on X, 700x700: median", Fixed(Median(latency), 3, " ms"), "", "", "<= 1.0 ms",
         Within(Median(latency), 1.0), pressHow);
     Row("2 press to white on X, 700x700: 95th pct", Fixed(Percentile(latency, 0.95), 3, " ms"), "", "", "<= 1.5 ms",
-        Within(Percentile(latency, 0.95), 1.5), "XTEST press, circle box read");
+        Within(Percentile(latency, 0.95), 1.5), "XTEST press until the board is white");
     Row("2 press to white on X, 700x700: worst", Fixed(Max(latency), 3, " ms"), "", "", "", std::nullopt, "");
     const std::string probeHow = "n=" + std::to_string(flushed.size()) + ", in the process, no X input";
     Row("2 synthetic press to frame flushed: median", Fixed(Median(flushed), 3, " ms"), "", "", "<= 0.5 ms",
