@@ -28,6 +28,10 @@ packages=(
     # ... and under GNOME: a headless GNOME Shell (Debian's default desktop), driven and read over
     # its session bus with gdbus (libglib2.0-bin, below)
     gnome-shell
+    # ... and under KDE Plasma's compositor: headless KWin with Breeze's title bars (without them
+    # windows have none), its fake-input protocol for the tests' input, and libdbus for its
+    # screenshots, scripts and the tests' own session bus
+    kwin-wayland kwin-style-breeze plasma-wayland-protocols libdbus-1-dev
     # what a screen reader hears: the accessibility bus, Debian's AT-SPI client for Python, and
     # gdbus to announce a reader on that bus
     at-spi2-core python3-pyatspi libglib2.0-bin

@@ -1,7 +1,10 @@
-// The real game as a Wayland client of a headless sway, played with the compositor's own virtual
-// pointer and keyboard and read back from the compositor's screen: an opaque board over a coloured
-// desktop, catches and wrong clicks, the end-of-game box, a level, its desktop identity, its end.
+// The real game as a Wayland client of headless compositors, sway and KDE Plasma's KWin, played with
+// real input through the compositor and read back from the compositor's screen: an opaque board,
+// catches and wrong clicks, the end-of-game box, a level, its desktop identity, its end, keyboard
+// shortcuts after any way of activating the main window, an information window chosen again.
+#include "KWinSession.h"
 #include "Player.h"
+#include "WaylandPlayer.h"
 #include "WaylandSession.h"
 
 #include <linux/input-event-codes.h>
@@ -23,15 +26,18 @@ namespace {
 
 using namespace std::chrono_literals;
 using klikolov::play::kCaughtCountLeft;
-using klikolov::play::kCountArea;
-using klikolov::play::kCountRowGap;
 using klikolov::play::kEndBoxTitle;
 using klikolov::play::kMainTitle;
 using klikolov::play::kOHreTitle;
 using klikolov::play::kStartBoard;
 using klikolov::play::kWrongCountLeft;
+using klikolov::play::Menu;
+using klikolov::play::WaylandPlayer;
 using xsession::Clock;
+using xsession::Compositor;
 using xsession::Image;
+using xsession::KWinSession;
+using xsession::KWinWindow;
 using xsession::Point;
 using xsession::Rect;
 using xsession::Rgb;
@@ -42,137 +48,103 @@ using xsession::WaylandSession;
 
 using klikolov::play::kSoon;  // the deadline for what the game does at once
 constexpr auto kStartUp = 15000ms;
-constexpr Rgb kDesktop = 0x2050A0;  // no colour the game paints
+constexpr Rgb kDesktop = 0x2050A0;  // sway's desktop: no colour the game paints
 constexpr int kExpertSide = 700;
 
-class WaylandGameTest : public ::testing::Test {
+class WaylandGameTest : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override { session_ = std::make_unique<WaylandSession>(Size{1280, 1024}, kDesktop); }
-
-    void TearDown() override {
-        if (!session_ || !HasFailure()) return;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string file = ::testing::TempDir() + "klikolov-wayland-" + info->name() + ".ppm";
-        if (session_->CaptureScreen().WritePpm(file)) std::cerr << "the screen is saved as " << file << '\n';
-        std::cerr << "the game's output:\n" << session_->ProgramOutput() << '\n';
+    void SetUp() override {
+        if (std::string(GetParam()) == "kwin") {
+            auto kwin = std::make_unique<KWinSession>(Size{1280, 1024});
+            kwin_ = kwin.get();
+            desktop_ = std::move(kwin);
+        } else {
+            desktop_ = std::make_unique<WaylandSession>(Size{1280, 1024}, kDesktop);
+        }
+        player_ = std::make_unique<WaylandPlayer>(*desktop_);
     }
 
-    // Starts the game and waits until its main window shows the white board under its menu bar.
-    ::testing::AssertionResult StartGame() {
-        session_->Launch(KLIKOLOV_BINARY, {{"QT_QPA_PLATFORM", "wayland"}});
-        const auto view = session_->WaitForView(kMainTitle, kStartUp);
-        if (!view) return ::testing::AssertionFailure() << "no window titled " << kMainTitle << " appeared";
-        main_ = *view;
-        // Painted, and where the compositor put it: the same place twice in a row.
-        const bool painted = WaitUntil([&] { return Settled(); }, kStartUp, 50ms);
-        if (!painted) return ::testing::AssertionFailure() << "the main window shows no white board";
+    void TearDown() override {
+        if (!desktop_ || !HasFailure()) return;
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        const std::string file = ::testing::TempDir() + "klikolov-wayland-" + name + ".ppm";
+        if (desktop_->CaptureScreen().WritePpm(file)) std::cerr << "the screen is saved as " << file << '\n';
+        std::cerr << "the game's output:\n" << desktop_->ProgramOutput() << '\n';
+    }
+
+    ::testing::AssertionResult StartGame() { return player_->StartGame(KLIKOLOV_BINARY, kStartUp); }
+
+    // Nothing of the desktop shows through the main window: KWin gives the window's own pixels with
+    // their opacity; sway's desktop has a colour the game never paints.
+    ::testing::AssertionResult Opaque() {
+        if (kwin_) {
+            const auto main = kwin_->FindWindow(kMainTitle);
+            if (!main) return ::testing::AssertionFailure() << "the main window is gone";
+            if (!kwin_->CaptureWindow(*main).opaque) return ::testing::AssertionFailure() << "see-through pixels";
+        } else if (player_->CaptureBoard().Any(kDesktop)) {
+            return ::testing::AssertionFailure() << "the desktop shows through the board";
+        }
         return ::testing::AssertionSuccess();
     }
 
-    // Reads the window's place and where its board begins; true once both are as they were at the
-    // last reading. Qt may draw its own decoration on the window's surface until the compositor
-    // offers its own, so the board's top within the surface can change after the window appears.
-    bool Settled() {
-        const View before = main_;
-        const int topBefore = boardTop_;
-        if (const auto now = session_->FindView(kMainTitle)) main_ = *now;
-        const Image window = session_->Capture(main_.content);
-        boardTop_ = 0;
-        for (int y = 1; y + kStartBoard.height <= window.Height() && boardTop_ == 0; ++y)
-            if (window.Crop({0, y, window.Width(), 1}).All(xsession::kWhite) &&
-                !window.Crop({0, y - 1, window.Width(), 1}).All(xsession::kWhite))
-                boardTop_ = y;
-        return boardTop_ != 0 && boardTop_ == topBefore && main_.content == before.content;
+    // Waits until the window is the compositor's active window.
+    ::testing::AssertionResult BecomesActive(const std::string& title) {
+        std::optional<View> view;
+        if (WaitUntil([&] { return (view = desktop_->FindView(title)) && view->focused; }, kSoon, 20ms))
+            return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        if (view) return failure << klikolov::play::Describe(*view);
+        return failure << "no window \"" << title << '"';
     }
 
-    Point OnBoard(Point p) const { return {main_.content.x + p.x, main_.content.y + boardTop_ + p.y}; }
-    Image CaptureBoard() {
-        const Point at = OnBoard({0, 0});
-        return session_->Capture({at.x, at.y, board_.width, board_.height});
-    }
-    Image CaptureCount(int left) {
-        const Point at = OnBoard({left, board_.width + kCountRowGap});
-        return session_->Capture({at.x, at.y, kCountArea.width, kCountArea.height});
-    }
-    void PressOnBoard(Point p) { session_->Click(OnBoard(p)); }
-
-    // Presses the menu's title on the menu bar, then chooses its last item with the keyboard.
-    ::testing::AssertionResult ChooseLastItem(int menu) { return ChooseWithKey(menu, KEY_UP); }
-    // ... or its first.
-    ::testing::AssertionResult ChooseFirstItem(int menu) { return ChooseWithKey(menu, KEY_DOWN); }
-
-    // Presses the menu's title, then the key that selects an item, then Enter.
-    ::testing::AssertionResult ChooseWithKey(int menu, int key) {
-        // Just after it maps a window, the compositor may still move it (its decoration is settled a
-        // moment later): a press aimed at the menu bar can then land on the board. The window's place
-        // and its menu bar are read until they agree twice in a row, and a press that opened nothing
-        // is made again from a fresh reading.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            std::vector<std::pair<int, int>> titles;
-            if (!WaitUntil(
-                    [&] {
-                        if (!Settled()) return false;
-                        titles = xsession::InkRuns(
-                            session_->Capture({main_.content.x, main_.content.y, main_.content.width, boardTop_}),
-                            true, 6);
-                        return titles.size() == 3;
-                    },
-                    kSoon, 50ms))
-                return ::testing::AssertionFailure() << "the menu bar shows " << titles.size() << " titles";
-            const auto& title = titles[static_cast<std::size_t>(menu)];
-            session_->Click({main_.content.x + (title.first + title.second) / 2, main_.content.y + boardTop_ / 2});
-            // The menu has dropped down once the white board under its title is covered by its items.
-            const Point under = OnBoard({title.first, 0});
-            if (WaitUntil([&] { return !session_->Capture({under.x, under.y, 100, 40}).All(xsession::kWhite); },
-                          2000ms, 10ms)) {
-                session_->KeyChord({key});
-                session_->KeyChord({KEY_ENTER});
-                return ::testing::AssertionSuccess();
-            }
-        }
-        return ::testing::AssertionFailure() << "the menu did not drop down";
+    // Opens "O hre" from the menu and waits until it is shown and active.
+    ::testing::AssertionResult OpenAbout() {
+        if (auto chosen = player_->Choose(Menu::Pomoc, klikolov::play::kOHre); !chosen) return chosen;
+        return BecomesActive(kOHreTitle);
     }
 
-    std::unique_ptr<WaylandSession> session_;
-    View main_;
-    int boardTop_ = 0;
-    Size board_ = kStartBoard;
+    bool CircleShown() { return klikolov::play::RedBounds(player_->CaptureBoard()).has_value(); }
+
+    std::unique_ptr<Compositor> desktop_;
+    KWinSession* kwin_ = nullptr;  // the same desktop, when it is KWin
+    std::unique_ptr<WaylandPlayer> player_;
 };
 
-TEST_F(WaylandGameTest, AnOpaqueBoardOverTheDesktopPlayedWithRealPressesAndKeys) {
-    ASSERT_TRUE(StartGame()) << session_->ProgramOutput();
-    EXPECT_EQ(main_.content.width, kStartBoard.width);
-    EXPECT_TRUE(CaptureBoard().All(xsession::kWhite));
-    const Image below = session_->Capture({main_.content.x, OnBoard({0, kStartBoard.height}).y, kStartBoard.width, 1});
+TEST_P(WaylandGameTest, AnOpaqueBoardOverTheDesktopPlayedWithRealPressesAndKeys) {
+    ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
+    const View main = player_->Main();
+    EXPECT_EQ(main.content.width, kStartBoard.width);
+    EXPECT_TRUE(player_->CaptureBoard().All(xsession::kWhite));
+    const Image below = desktop_->Capture({main.content.x, player_->OnBoard({0, kStartBoard.height}).y, kStartBoard.width, 1});
     EXPECT_FALSE(below.All(xsession::kWhite)) << "the board reaches past y=302";
 
-    const Image caughtZero = CaptureCount(kCaughtCountLeft);
-    const Image wrongZero = CaptureCount(kWrongCountLeft);
+    const Image caughtZero = player_->CaptureCount(kCaughtCountLeft);
+    const Image wrongZero = player_->CaptureCount(kWrongCountLeft);
     EXPECT_EQ(caughtZero, wrongZero) << "both counts start at 0";
 
-    session_->KeyChord({KEY_LEFTCTRL, KEY_N});
-    ASSERT_TRUE(WaitUntil([&] { return klikolov::play::RedBounds(CaptureBoard()).has_value(); }, 3000ms, 10ms))
-        << "no circle after Ctrl+N";
+    desktop_->KeyChord({KEY_LEFTCTRL, KEY_N});
+    ASSERT_TRUE(WaitUntil([&] { return CircleShown(); }, 3000ms, 10ms)) << "no circle after Ctrl+N";
 
     // Ctrl+P: the end-of-game box blocks presses until it is answered; the circle stays.
-    session_->KeyChord({KEY_LEFTCTRL, KEY_P});
-    ASSERT_TRUE(session_->WaitForView(kEndBoxTitle, kSoon)) << "no end-of-game box";
-    PressOnBoard({20, 280});
-    std::this_thread::sleep_for(300ms);  // proving that nothing happens
-    EXPECT_EQ(CaptureCount(kWrongCountLeft), wrongZero) << "a press counted while the box was open";
-    EXPECT_EQ(CaptureCount(kCaughtCountLeft), caughtZero) << "a press counted while the box was open";
-    // sway raised the pressed main window over the box (no Wayland compositor knows of modality);
-    // the player brings the box back to the front and answers it.
-    session_->Command(std::string("[title=\"") + kEndBoxTitle + "\"] focus");
-    ASSERT_TRUE(WaitUntil([&] { return session_->FindView(kEndBoxTitle).value_or(View{}).focused; }, kSoon, 20ms));
-    session_->KeyChord({KEY_ENTER});
-    ASSERT_TRUE(WaitUntil([&] { return !session_->FindView(kEndBoxTitle); }, kSoon, 20ms)) << "the box stayed";
+    desktop_->KeyChord({KEY_LEFTCTRL, KEY_P});
+    ASSERT_TRUE(desktop_->WaitForView(kEndBoxTitle, kSoon)) << "no end-of-game box";
+    player_->PressOnBoard({20, 280});
+    // sway raises the pressed main window over the box (it knows nothing of modality); the player
+    // brings the box back to the front and answers it. The answer comes after the press: once the
+    // box has gone, the press has been dealt with.
+    desktop_->Activate(kEndBoxTitle);
+    ASSERT_TRUE(BecomesActive(kEndBoxTitle));
+    desktop_->KeyChord({KEY_ENTER});
+    ASSERT_TRUE(WaitUntil([&] { return !desktop_->FindView(kEndBoxTitle); }, kSoon, 20ms)) << "the box stayed";
+    EXPECT_EQ(player_->CaptureCount(kWrongCountLeft), wrongZero) << "a press counted while the box was open";
+    EXPECT_EQ(player_->CaptureCount(kCaughtCountLeft), caughtZero) << "a press counted while the box was open";
 
     // The circle: exactly red inside, black around, on white; nothing of the desktop shows through.
-    const Image board = CaptureBoard();
+    const Image board = player_->CaptureBoard();
     const auto red = klikolov::play::RedBounds(board);
     ASSERT_TRUE(red) << "the circle is gone";
-    EXPECT_FALSE(board.Any(kDesktop)) << "the desktop shows through the board";
+    EXPECT_TRUE(Opaque());
     for (Rgb pixel : board.Pixels())
         ASSERT_TRUE(pixel == xsession::kWhite || pixel == xsession::kRed || pixel == xsession::kBlack)
             << std::hex << pixel << " on the board";
@@ -182,74 +154,47 @@ TEST_F(WaylandGameTest, AnOpaqueBoardOverTheDesktopPlayedWithRealPressesAndKeys)
     EXPECT_EQ(board.Pixel(centre.x, red->y + red->height), xsession::kBlack);
 
     // A press on it is a catch and wipes it; a press on white is a wrong click.
-    PressOnBoard(centre);
-    EXPECT_TRUE(WaitUntil([&] { return CaptureBoard().All(xsession::kWhite); }, kSoon, 10ms))
+    player_->PressOnBoard(centre);
+    EXPECT_TRUE(WaitUntil([&] { return player_->CaptureBoard().All(xsession::kWhite); }, kSoon, 10ms))
         << "the caught circle stayed";
-    ASSERT_TRUE(WaitUntil([&] { return CaptureCount(kCaughtCountLeft) != caughtZero; }, kSoon, 10ms))
+    ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(kCaughtCountLeft) != caughtZero; }, kSoon, 10ms))
         << "the catch was not counted";
-    const Image one = CaptureCount(kCaughtCountLeft);
-    EXPECT_EQ(CaptureCount(kWrongCountLeft), wrongZero);
-    PressOnBoard({centre.x < 150 ? 250 : 40, 20});
-    EXPECT_TRUE(WaitUntil([&] { return CaptureCount(kWrongCountLeft) == one; }, kSoon, 10ms))
+    const Image one = player_->CaptureCount(kCaughtCountLeft);
+    EXPECT_EQ(player_->CaptureCount(kWrongCountLeft), wrongZero);
+    player_->PressOnBoard({centre.x < 150 ? 250 : 40, 20});
+    EXPECT_TRUE(WaitUntil([&] { return player_->CaptureCount(kWrongCountLeft) == one; }, kSoon, 10ms))
         << "a press on white is no wrong click";
 }
 
-TEST_F(WaylandGameTest, ExpertGivesA700By700BoardAndTheWindowNamesItsDesktopEntry) {
-    ASSERT_TRUE(StartGame()) << session_->ProgramOutput();
+TEST_P(WaylandGameTest, ExpertGivesA700By700BoardAndTheWindowNamesItsDesktopEntry) {
+    ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
     // Docks find the game's entry by the window's app id.
-    EXPECT_EQ(main_.appId + ".desktop", std::filesystem::path(KLIKOLOV_DESKTOP_ENTRY).filename().string());
+    EXPECT_EQ(player_->Main().appId + ".desktop", std::filesystem::path(KLIKOLOV_DESKTOP_ENTRY).filename().string());
 
-    ASSERT_TRUE(ChooseLastItem(1));  // "Úroveň", "Expert"
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            if (const auto now = session_->FindView(kMainTitle)) main_ = *now;
-            return main_.content.width == kExpertSide;
-        },
-        kSoon, 20ms))
-        << "the window is " << main_.content << " after Expert";
+    ASSERT_TRUE(player_->Choose(Menu::Uroven, 2));  // "Expert"
+    ASSERT_TRUE(WaitUntil([&] { return player_->ReadMain() && player_->Main().content.width == kExpertSide; }, kSoon,
+                          20ms))
+        << "the window is " << player_->Main().content << " after Expert";
     // The compositor keeps the window's corner where it was: the grown window is moved back onto the screen.
-    session_->Command("[pid=" + std::to_string(main_.pid) + "] move position center");
+    desktop_->Centre(kMainTitle);
     ASSERT_TRUE(WaitUntil(
         [&] {
-            if (const auto now = session_->FindView(kMainTitle)) main_ = *now;
-            return main_.content.y + main_.content.height <= session_->OutputSize().height;
+            return player_->ReadMain() &&
+                   player_->Main().content.y + player_->Main().content.height <= desktop_->OutputSize().height;
         },
         kSoon, 20ms));
-    board_ = {kExpertSide, kExpertSide};
-    EXPECT_TRUE(WaitUntil([&] { return CaptureBoard().All(xsession::kWhite); }, kSoon, 20ms));
-    const Image below = session_->Capture({main_.content.x, OnBoard({0, kExpertSide}).y, kExpertSide, 1});
+    player_->SetBoard({kExpertSide, kExpertSide});
+    EXPECT_TRUE(WaitUntil([&] { return player_->Settled() && player_->CaptureBoard().All(xsession::kWhite); }, kSoon,
+                          20ms));
+    const Rect content = player_->Main().content;
+    const Image below = desktop_->Capture({content.x, player_->OnBoard({0, kExpertSide}).y, kExpertSide, 1});
     EXPECT_FALSE(below.All(xsession::kWhite)) << "the board reaches past y=699";
-}
-
-// "O hre", open but behind the main window, chosen again from the menu comes to the front and takes
-// the focus.
-TEST_F(WaylandGameTest, OHreChosenAgainComesToTheFrontAndIsActive) {
-    ASSERT_TRUE(StartGame()) << session_->ProgramOutput();
-    const auto focused = [&](const char* title) {
-        return WaitUntil([&] { return session_->FindView(title).value_or(View{}).focused; }, kSoon, 20ms);
-    };
-    ASSERT_TRUE(ChooseFirstItem(2));  // "Pomoc", "O hre"
-    ASSERT_TRUE(focused(kOHreTitle)) << "\"O hre\" did not open active";
-    const auto about = session_->FindView(kOHreTitle);
-    ASSERT_TRUE(about);
-    // sway centres both windows, "O hre" over the board; a press on the board beside it brings the
-    // main window over it.
-    ASSERT_TRUE(about->content.x > OnBoard({40, 0}).x) << "\"O hre\" covers the board's left edge";
-    PressOnBoard({20, kStartBoard.height / 2});
-    ASSERT_TRUE(focused(kMainTitle)) << "the press on the board did not arrive";
-    ASSERT_TRUE(WaitUntil([&] { return session_->Capture(about->content).All(xsession::kWhite); }, kSoon, 20ms))
-        << "the main window did not come over \"O hre\"";
-
-    ASSERT_TRUE(ChooseFirstItem(2));
-    EXPECT_TRUE(focused(kOHreTitle)) << "\"O hre\" chosen again is not active";
-    EXPECT_TRUE(WaitUntil([&] { return !xsession::InkRuns(session_->Capture(about->content), false, 2).empty(); },
-                          kSoon, 20ms))
-        << "\"O hre\" chosen again stayed behind the main window";
+    EXPECT_EQ(content.width, kExpertSide) << "the window fits the board";
 }
 
 // Ctrl+X, "Koniec" and the close box each end the process, every time. KLIKOLOV_EXIT_RUNS sets how
 // many times in all (three by default); the figures are printed.
-TEST_F(WaylandGameTest, EveryWayOfEndingEndsTheProcessEveryTime) {
+TEST_P(WaylandGameTest, EveryWayOfEndingEndsTheProcessEveryTime) {
     const char* setting = std::getenv("KLIKOLOV_EXIT_RUNS");
     const int runs = setting ? std::max(1, std::atoi(setting)) : 3;
     std::vector<double> seconds;
@@ -259,23 +204,23 @@ TEST_F(WaylandGameTest, EveryWayOfEndingEndsTheProcessEveryTime) {
         SCOPED_TRACE(way == 0 ? "Ctrl+X" : way == 1 ? "Koniec" : "close box");
         // The compositor forgets the last game's window a moment after the game has gone: until it
         // has, that window would be taken for the new game's.
-        ASSERT_TRUE(WaitUntil([&] { return !session_->FindView(kMainTitle); }, kSoon, 20ms));
-        ASSERT_TRUE(StartGame()) << session_->ProgramOutput();
+        ASSERT_TRUE(WaitUntil([&] { return !desktop_->FindView(kMainTitle); }, kSoon, 20ms));
+        ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
         const auto asked = Clock::now();
         if (way == 0) {
-            session_->KeyChord({KEY_LEFTCTRL, KEY_X});
+            desktop_->KeyChord({KEY_LEFTCTRL, KEY_X});
         } else if (way == 1) {
-            ASSERT_TRUE(ChooseLastItem(0));  // "Hra", "Koniec"
+            ASSERT_TRUE(player_->Choose(Menu::Hra, klikolov::play::kKoniec));
         } else {
-            session_->Command("[pid=" + std::to_string(main_.pid) + "] kill");
+            desktop_->Close(kMainTitle);
         }
-        const auto status = session_->WaitForExit(10000ms);
+        const auto status = desktop_->WaitForExit(10000ms);
         if (!status) {
             ++hung;
             ADD_FAILURE() << "run " << run << ": the game still runs 10 s after it was asked to end, its window "
-                          << (session_->FindView(kMainTitle) ? "still there" : "gone");
-            session_->CaptureScreen().WritePpm(::testing::TempDir() + "klikolov-hung-" + std::to_string(run) + ".ppm");
-            session_->EndProgram();
+                          << (desktop_->FindView(kMainTitle) ? "still there" : "gone");
+            desktop_->CaptureScreen().WritePpm(::testing::TempDir() + "klikolov-hung-" + std::to_string(run) + ".ppm");
+            desktop_->EndProgram();
             continue;
         }
         seconds.push_back(std::chrono::duration<double>(Clock::now() - asked).count());
@@ -283,8 +228,185 @@ TEST_F(WaylandGameTest, EveryWayOfEndingEndsTheProcessEveryTime) {
     }
     std::sort(seconds.begin(), seconds.end());
     if (!seconds.empty())
-        std::cout << "ending under sway: " << runs << " runs, " << hung << " hung; time to exit median "
-                  << seconds[seconds.size() / 2] * 1000 << " ms, worst " << seconds.back() * 1000 << " ms\n";
+        std::cout << "ending under " << GetParam() << ": " << runs << " runs, " << hung
+                  << " hung; time to exit median " << seconds[seconds.size() / 2] * 1000 << " ms, worst "
+                  << seconds.back() * 1000 << " ms\n";
 }
+
+// The keyboard shortcuts belong to the main window: they work whenever it is active, however it
+// became active, and do nothing while "O hre" is. A press straight on the main window's menu bar
+// while "O hre" is active activates the main window and opens a menu at once; the shortcuts must
+// work after the item is chosen.
+TEST_P(WaylandGameTest, ShortcutsWorkAfterTheMainWindowIsActivatedThroughItsMenu) {
+    struct Case {
+        const char* what;
+        Menu menu;
+        int item;
+    };
+    for (const Case& c : {Case{"Úroveň, Expert", Menu::Uroven, 2}, Case{"Hra, Nová hra", Menu::Hra, klikolov::play::kNovaHra}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WaitUntil([&] { return !desktop_->FindView(kMainTitle); }, kSoon, 20ms));
+        ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
+        const Image wrongZero = player_->CaptureCount(kWrongCountLeft);
+        player_->PressOnBoard({150, 150});
+        ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(kWrongCountLeft) != wrongZero; }, kSoon, 10ms));
+        const Image wrongOne = player_->CaptureCount(kWrongCountLeft);
+
+        // With "O hre" active, Ctrl+N is not the game's: the wrong click stays counted. The Return
+        // after it closes "O hre" (its OK button has the focus): once it is gone, Ctrl+N has been
+        // dealt with.
+        ASSERT_TRUE(OpenAbout());
+        desktop_->KeyChord({KEY_LEFTCTRL, KEY_N});
+        desktop_->KeyChord({KEY_ENTER});
+        ASSERT_TRUE(WaitUntil([&] { return !desktop_->FindView(kOHreTitle); }, kSoon, 20ms))
+            << "Return did not reach \"O hre\"";
+        EXPECT_EQ(player_->CaptureCount(kWrongCountLeft), wrongOne) << "Ctrl+N started a game from \"O hre\"";
+
+        // "O hre" again, active; then straight to the main window's menu.
+        ASSERT_TRUE(OpenAbout());
+        ASSERT_TRUE(player_->Choose(c.menu, c.item));
+        ASSERT_TRUE(BecomesActive(kMainTitle));
+        if (c.menu == Menu::Uroven) {
+            ASSERT_TRUE(WaitUntil([&] { return player_->ReadMain() && player_->Main().content.width == kExpertSide; },
+                                  kSoon, 20ms));
+            desktop_->Centre(kMainTitle);
+            player_->SetBoard({kExpertSide, kExpertSide});
+            ASSERT_TRUE(WaitUntil([&] { return player_->Settled(); }, kSoon, 20ms));
+        } else {
+            // "Nová hra" started a game already: its counts are back at 0. A press beside the circle
+            // counts a wrong click again, for Ctrl+N to forget.
+            ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(kWrongCountLeft) == wrongZero; }, kSoon, 10ms));
+            const Image board = player_->CaptureBoard();
+            player_->PressOnBoard(board.Pixel(5, 5) == xsession::kRed ? Point{290, 290} : Point{5, 5});
+            ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(kWrongCountLeft) == wrongOne; }, kSoon, 10ms));
+        }
+
+        // Ctrl+N starts a game: the wrong click is forgotten and a circle comes.
+        desktop_->KeyChord({KEY_LEFTCTRL, KEY_N});
+        EXPECT_TRUE(WaitUntil([&] { return player_->CaptureCount(kWrongCountLeft) == wrongZero; }, kSoon, 10ms))
+            << "Ctrl+N did nothing";
+        EXPECT_TRUE(WaitUntil([&] { return CircleShown(); }, 3000ms, 10ms)) << "no circle after Ctrl+N";
+        // Ctrl+P ends it.
+        desktop_->KeyChord({KEY_LEFTCTRL, KEY_P});
+        EXPECT_TRUE(desktop_->WaitForView(kEndBoxTitle, kSoon)) << "Ctrl+P did nothing";
+        desktop_->EndProgram();
+    }
+}
+
+// "O hre" behind the main window, chosen again from the menu, comes to the front and takes the focus.
+TEST_P(WaylandGameTest, AnInformationWindowChosenAgainComesToTheFrontAndIsActive) {
+    ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
+    ASSERT_TRUE(OpenAbout());
+    // As it looks in front, once it has painted itself.
+    Rect about;
+    Image inFront;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto view = desktop_->FindView(kOHreTitle);
+            if (!view) return false;
+            const Image now = desktop_->Capture(view->content);
+            const bool same = view->content == about && now == inFront && !xsession::InkRuns(now, false, 2).empty();
+            about = view->content;
+            inFront = now;
+            return same;
+        },
+        kSoon, 50ms));
+
+    // A press on the main window's board puts the main window in front: it counts a wrong click.
+    const Image wrongZero = player_->CaptureCount(kWrongCountLeft);
+    Point behind = player_->OnBoard({5, 150});
+    for (const Point p : {Point{5, 150}, Point{295, 150}, Point{150, 290}, Point{150, 5}})
+        if (!about.Contains(player_->OnBoard(p))) behind = player_->OnBoard(p);
+    desktop_->Click(behind);
+    ASSERT_TRUE(BecomesActive(kMainTitle));
+    ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(kWrongCountLeft) != wrongZero; }, kSoon, 10ms));
+
+    ASSERT_TRUE(player_->Choose(Menu::Pomoc, klikolov::play::kOHre));
+    EXPECT_TRUE(BecomesActive(kOHreTitle)) << "\"O hre\" chosen again did not become active";
+    EXPECT_TRUE(WaitUntil([&] { return desktop_->Capture(about) == inFront; }, kSoon, 20ms))
+        << "\"O hre\" chosen again is not in front";
+    if (kwin_) {
+        const auto windows = kwin_->Windows();
+        const auto front = std::max_element(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
+            return a.stacking < b.stacking;
+        });
+        ASSERT_NE(front, windows.end());
+        EXPECT_EQ(front->title, kOHreTitle) << "KWin stacks \"" << front->title << "\" topmost";
+    }
+}
+
+// Each test is named after its compositor.
+std::string CompositorName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+
+INSTANTIATE_TEST_SUITE_P(Compositors, WaylandGameTest, ::testing::Values("sway", "kwin"), CompositorName);
+
+// What only KWin tells: its frame around the window, a dialog's parent, the stacking order.
+using KWinGameTest = WaylandGameTest;
+
+TEST_P(KWinGameTest, TheWindowHasKWinsFrameWithItsTitle) {
+    ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
+    const auto main = kwin_->FindWindow(kMainTitle);
+    ASSERT_TRUE(main);
+    const Rect frame = main->frame;
+    const Rect content = main->content;
+    EXPECT_TRUE(frame.Contains({content.x, content.y}) &&
+                frame.Contains({content.x + content.width - 1, content.y + content.height - 1}))
+        << "frame " << frame << ", client " << content;
+    EXPECT_GT(content.y - frame.y, 10) << "a title bar above the client";
+    // KWin draws the title in its title bar.
+    const Image titleBar = desktop_->Capture({frame.x, frame.y, frame.width, content.y - frame.y});
+    EXPECT_FALSE(xsession::InkRuns(titleBar, true, 3).empty()) << "no title in the title bar";
+    EXPECT_TRUE(main->focused);
+}
+
+TEST_P(KWinGameTest, TheEndBoxBelongsToTheMainWindowBlocksTheBoardAndClosesWithOk) {
+    ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
+    const Image wrongZero = player_->CaptureCount(kWrongCountLeft);
+    desktop_->KeyChord({KEY_LEFTCTRL, KEY_P});
+    ASSERT_TRUE(desktop_->WaitForView(kEndBoxTitle, kSoon)) << "no end-of-game box";
+    const auto box = kwin_->FindWindow(kEndBoxTitle);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->transientFor, kMainTitle);
+
+    // A press on the board does nothing while the box waits; KWin keeps the box over its window.
+    player_->PressOnBoard({20, 280});
+    std::optional<KWinWindow> answer;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto main = kwin_->FindWindow(kMainTitle);
+            answer = kwin_->FindWindow(kEndBoxTitle);
+            return main && answer && answer->stacking > main->stacking;
+        },
+        kSoon, 20ms))
+        << "the box is not in front of the main window";
+    // Its OK button is its lowest line of text.
+    const Image shown = desktop_->Capture(answer->content);
+    const auto lines = xsession::InkRuns(shown, false, 2);
+    ASSERT_FALSE(lines.empty());
+    const int okY = (lines.back().first + lines.back().second) / 2;
+    const auto columns = xsession::InkRuns(shown.Crop({0, lines.back().first, shown.Width(),
+                                                       lines.back().second - lines.back().first + 1}),
+                                           true, 8);
+    ASSERT_FALSE(columns.empty());
+    desktop_->Click({answer->content.x + (columns.front().first + columns.back().second) / 2, answer->content.y + okY});
+    ASSERT_TRUE(WaitUntil([&] { return !desktop_->FindView(kEndBoxTitle); }, kSoon, 20ms)) << "OK did not close it";
+    EXPECT_EQ(player_->CaptureCount(kWrongCountLeft), wrongZero) << "a press counted while the box was open";
+    // Answered, the board takes presses again.
+    player_->PressOnBoard({20, 280});
+    EXPECT_TRUE(WaitUntil([&] { return player_->CaptureCount(kWrongCountLeft) != wrongZero; }, kSoon, 10ms));
+}
+
+TEST_P(KWinGameTest, CtrlXEndsTheProcessWithinTwoSeconds) {
+    ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
+    const auto asked = Clock::now();
+    desktop_->KeyChord({KEY_LEFTCTRL, KEY_X});
+    const auto status = desktop_->WaitForExit(2000ms);
+    ASSERT_TRUE(status) << "the game still runs 2 s after Ctrl+X";
+    EXPECT_TRUE(status->Exited() && status->Code() == 0) << status->Describe();
+    std::cout << "Ctrl+X under KWin: ended after "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count() << " ms\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositor, KWinGameTest, ::testing::Values("kwin"), CompositorName);
 
 }  // namespace

@@ -354,17 +354,23 @@ std::vector<View> WaylandSession::Views() {
     return views;
 }
 
-std::optional<View> WaylandSession::FindView(const std::string& title) {
+std::optional<View> Compositor::FindView(const std::string& title) {
     for (const View& view : Views())
         if (view.title == title) return view;
     return std::nullopt;
 }
 
-std::optional<View> WaylandSession::WaitForView(const std::string& title, Milliseconds timeout) {
+std::optional<View> Compositor::WaitForView(const std::string& title, Milliseconds timeout) {
     std::optional<View> view;
     WaitUntil([&] { return (view = FindView(title)).has_value(); }, timeout, Milliseconds(20));
     return view;
 }
+
+void WaylandSession::Activate(const std::string& title) { Command("[title=\"" + title + "\"] focus"); }
+
+void WaylandSession::Centre(const std::string& title) { Command("[title=\"" + title + "\"] move position center"); }
+
+void WaylandSession::Close(const std::string& title) { Command("[title=\"" + title + "\"] kill"); }
 
 void WaylandSession::Command(const std::string& command) {
     RunAndRead({"swaymsg", "--socket", swaySocket_.string(), command}, Environment(), kToolTimeout);
@@ -385,7 +391,7 @@ void WaylandSession::Click(Point p, int button) {
     MoveTo({output_.width - 1, output_.height - 1});
 }
 
-void WaylandSession::Click(Point p) { Click(p, BTN_LEFT); }
+void Compositor::Click(Point p) { Click(p, BTN_LEFT); }
 
 Image WaylandSession::Capture(Rect r) {
     const std::string geometry = std::to_string(r.x) + ',' + std::to_string(r.y) + ' ' + std::to_string(r.width) +

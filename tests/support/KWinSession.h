@@ -1,0 +1,111 @@
+// A private headless KWin (KDE Plasma's compositor) with one program on it: real pointer and
+// keyboard input through KWin's fake-input protocol, windows as a KWin script lists them, pixels
+// through KWin's screenshot service.
+#pragma once
+
+#include "Process.h"
+#include "WaylandSession.h"
+#include "XSession.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct DBusMessage;
+
+namespace xsession {
+
+// A window as KWin lists it. `content` is the client's own surface, `focused` KWin's active window.
+struct KWinWindow : View {
+    std::string id;            // KWin's own name for it, as its screenshot service takes it
+    Rect frame;                // the window with KWin's decoration around it
+    int stacking = 0;          // higher is nearer the front
+    std::string transientFor;  // the title of the window it belongs to, if it belongs to one
+};
+
+// Starts KWin on a virtual output of the given size, with a session bus of its own, in private
+// runtime, configuration, data and cache folders; ends both and the program it started when
+// destroyed. Throws std::runtime_error when KWin or the program cannot be started.
+class KWinSession : public Compositor {
+public:
+    explicit KWinSession(Size output = {1280, 1024});
+    ~KWinSession() override;
+    KWinSession(const KWinSession&) = delete;
+    KWinSession& operator=(const KWinSession&) = delete;
+
+    Size OutputSize() const override { return output_; }
+
+    // --- The program -------------------------------------------------------------------------------
+    // Starts the program on this compositor with Qt's Wayland platform; `environment` adds or
+    // replaces variables. One program at a time: launching again ends the last one.
+    void Launch(const std::filesystem::path& program,
+                const std::vector<std::pair<std::string, std::string>>& environment = {}) override;
+    pid_t ProgramPid() const override { return program_ ? program_->Pid() : 0; }
+    bool ProgramRunning() override { return program_ && program_->Running(); }
+    std::optional<ExitStatus> WaitForExit(Milliseconds timeout) override;
+    void EndProgram() override;
+    std::string ProgramOutput() const override { return program_ ? program_->Output() : std::string(); }
+    // What KWin wrote so far.
+    std::string CompositorOutput() const;
+
+    // --- Windows -----------------------------------------------------------------------------------
+    // Every window KWin manages (its menus, Wayland popups, are not among them).
+    std::vector<KWinWindow> Windows();
+    std::optional<KWinWindow> FindWindow(const std::string& title);
+    std::vector<View> Views() override;
+    void Activate(const std::string& title) override;
+    void Centre(const std::string& title) override;
+    void Close(const std::string& title) override;
+
+    // --- Input -------------------------------------------------------------------------------------
+    void KeyChord(const std::vector<int>& keys) override;
+    void MoveTo(Point p);
+    // Comes to the point from a few pixels away (KWin hands a press to the surface the pointer last
+    // moved over), then presses and releases the button (BTN_LEFT ...).
+    void Click(Point p, int button) override;
+    using Compositor::Click;
+
+    // --- Pixels ------------------------------------------------------------------------------------
+    Image Capture(Rect r) override;
+    // The window's own surface alone, without decoration or what lies behind, and whether every one
+    // of its pixels is fully opaque.
+    struct WindowPixels {
+        Image image;
+        bool opaque = false;
+    };
+    WindowPixels CaptureWindow(const KWinWindow& window);
+
+private:
+    class Bus;
+    class Input;
+
+    void End();
+    // The variables KWin, the bus and the program share, with `more` added or replaced.
+    std::vector<std::pair<std::string, std::string>> SessionEnvironment(
+        std::vector<std::pair<std::string, std::string>> more) const;
+    std::vector<std::string> Environment() const;
+    std::string RunScript(const std::string& body);
+    // Runs the statement with `c` standing for each window of that title.
+    void ForWindow(const std::string& title, const std::string& statement);
+    std::vector<std::uint32_t> TakePicture(DBusMessage* call, Size* size);
+
+    Size output_;
+    std::filesystem::path sessionDir_;
+    std::filesystem::path runtimeDir_;
+    std::string socketName_;
+    std::string busAddress_;
+    pid_t busPid_ = 0;
+    std::unique_ptr<Process> kwin_;
+    std::unique_ptr<Process> program_;
+    std::unique_ptr<Bus> bus_;
+    std::unique_ptr<Input> input_;
+    int scripts_ = 0;
+};
+
+}  // namespace xsession

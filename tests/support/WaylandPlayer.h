@@ -1,0 +1,55 @@
+// A player at the real game on a Wayland desktop (sway, KWin): finds its main window and board by
+// what the compositor and the screen show, presses, types and chooses from its menus.
+#pragma once
+
+#include "Player.h"
+#include "WaylandSession.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace klikolov::play {
+
+using xsession::Compositor;
+using xsession::View;
+
+class WaylandPlayer {
+public:
+    explicit WaylandPlayer(Compositor& desktop) : desktop_(desktop) {}
+
+    // Starts the game and waits until its main window shows the white board under its menu bar.
+    ::testing::AssertionResult StartGame(const std::filesystem::path& program, Milliseconds timeout);
+
+    // Reads the main window's place and where its board begins; true once both are as they were at
+    // the last reading. Qt may draw its own decoration on the window's surface until the compositor
+    // offers its own, and a compositor may move a window once after it appears.
+    bool Settled();
+    // The main window as last read.
+    const View& Main() const { return main_; }
+    // Reads the main window again; false if it is gone.
+    bool ReadMain();
+
+    Size Board() const { return board_; }
+    void SetBoard(Size board) { board_ = board; }
+    // Board coordinates to the screen's.
+    Point OnBoard(Point p) const { return {main_.content.x + p.x, main_.content.y + boardTop_ + p.y}; }
+    Image CaptureBoard();
+    Image CaptureCount(int left);
+    void PressOnBoard(Point p) { desktop_.Click(OnBoard(p)); }
+
+    // Presses the menu's title on the menu bar and then the item, as a player does.
+    ::testing::AssertionResult Choose(Menu menu, int item);
+
+private:
+    Compositor& desktop_;
+    View main_;
+    int boardTop_ = 0;
+    Size board_ = kStartBoard;
+};
+
+// What a window of the game is called, for test messages.
+std::string Describe(const View& view);
+
+}  // namespace klikolov::play
