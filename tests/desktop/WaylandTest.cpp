@@ -98,10 +98,32 @@ protected:
         return failure << "no window \"" << title << '"';
     }
 
-    // Opens "O hre" from the menu and waits until it is shown and active.
+    // Opens "O hre" from the menu and waits until it is active and shows itself painted: the same
+    // text in the same place twice in a row. Qt takes a window's activation a round trip after the
+    // compositor gives it; keys sent in between would still count for the main window.
     ::testing::AssertionResult OpenAbout() {
         if (auto chosen = player_->Choose(Menu::Pomoc, klikolov::play::kOHre); !chosen) return chosen;
-        return BecomesActive(kOHreTitle);
+        if (auto active = BecomesActive(kOHreTitle); !active) return active;
+        return ShownSettled(kOHreTitle);
+    }
+
+    ::testing::AssertionResult ShownSettled(const std::string& title) {
+        Rect place;
+        Image shown;
+        if (WaitUntil(
+                [&] {
+                    const auto view = desktop_->FindView(title);
+                    if (!view) return false;
+                    const Image now = desktop_->Capture(view->content);
+                    const bool same =
+                        view->content == place && now == shown && !xsession::InkRuns(now, false, 2).empty();
+                    place = view->content;
+                    shown = now;
+                    return same;
+                },
+                kSoon, 50ms))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << '"' << title << "\" did not settle";
     }
 
     bool CircleShown() { return klikolov::play::RedBounds(player_->CaptureBoard()).has_value(); }
@@ -293,48 +315,6 @@ TEST_P(WaylandGameTest, ShortcutsWorkAfterTheMainWindowIsActivatedThroughItsMenu
     }
 }
 
-// "O hre" behind the main window, chosen again from the menu, comes to the front and takes the focus.
-TEST_P(WaylandGameTest, AnInformationWindowChosenAgainComesToTheFrontAndIsActive) {
-    ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
-    ASSERT_TRUE(OpenAbout());
-    // As it looks in front, once it has painted itself.
-    Rect about;
-    Image inFront;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const auto view = desktop_->FindView(kOHreTitle);
-            if (!view) return false;
-            const Image now = desktop_->Capture(view->content);
-            const bool same = view->content == about && now == inFront && !xsession::InkRuns(now, false, 2).empty();
-            about = view->content;
-            inFront = now;
-            return same;
-        },
-        kSoon, 50ms));
-
-    // A press on the main window's board puts the main window in front: it counts a wrong click.
-    const Image wrongZero = player_->CaptureCount(kWrongCountLeft);
-    Point behind = player_->OnBoard({5, 150});
-    for (const Point p : {Point{5, 150}, Point{295, 150}, Point{150, 290}, Point{150, 5}})
-        if (!about.Contains(player_->OnBoard(p))) behind = player_->OnBoard(p);
-    desktop_->Click(behind);
-    ASSERT_TRUE(BecomesActive(kMainTitle));
-    ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(kWrongCountLeft) != wrongZero; }, kSoon, 10ms));
-
-    ASSERT_TRUE(player_->Choose(Menu::Pomoc, klikolov::play::kOHre));
-    EXPECT_TRUE(BecomesActive(kOHreTitle)) << "\"O hre\" chosen again did not become active";
-    EXPECT_TRUE(WaitUntil([&] { return desktop_->Capture(about) == inFront; }, kSoon, 20ms))
-        << "\"O hre\" chosen again is not in front";
-    if (kwin_) {
-        const auto windows = kwin_->Windows();
-        const auto front = std::max_element(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
-            return a.stacking < b.stacking;
-        });
-        ASSERT_NE(front, windows.end());
-        EXPECT_EQ(front->title, kOHreTitle) << "KWin stacks \"" << front->title << "\" topmost";
-    }
-}
-
 // Each test is named after its compositor.
 std::string CompositorName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
@@ -405,6 +385,38 @@ TEST_P(KWinGameTest, CtrlXEndsTheProcessWithinTwoSeconds) {
     EXPECT_TRUE(status->Exited() && status->Code() == 0) << status->Describe();
     std::cout << "Ctrl+X under KWin: ended after "
               << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count() << " ms\n";
+}
+
+// "O hre" behind the main window, chosen again from the menu, comes to the front and takes the focus.
+// (sway focuses it but leaves it behind the main window.)
+TEST_P(KWinGameTest, AnInformationWindowChosenAgainComesToTheFrontAndIsActive) {
+    ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
+    ASSERT_TRUE(OpenAbout());
+    // As it looks in front.
+    const Rect about = desktop_->FindView(kOHreTitle).value_or(View{}).content;
+    const Image inFront = desktop_->Capture(about);
+
+    // A press on the main window's board puts the main window in front: it counts a wrong click.
+    const Image wrongZero = player_->CaptureCount(kWrongCountLeft);
+    Point behind = player_->OnBoard({5, 150});
+    for (const Point p : {Point{5, 150}, Point{295, 150}, Point{150, 290}, Point{150, 5}})
+        if (!about.Contains(player_->OnBoard(p))) behind = player_->OnBoard(p);
+    desktop_->Click(behind);
+    ASSERT_TRUE(BecomesActive(kMainTitle));
+    ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(kWrongCountLeft) != wrongZero; }, kSoon, 10ms));
+
+    ASSERT_TRUE(player_->Choose(Menu::Pomoc, klikolov::play::kOHre));
+    EXPECT_TRUE(BecomesActive(kOHreTitle)) << "\"O hre\" chosen again did not become active";
+    EXPECT_TRUE(WaitUntil([&] { return desktop_->Capture(about) == inFront; }, kSoon, 20ms))
+        << "\"O hre\" chosen again is not in front";
+    if (kwin_) {
+        const auto windows = kwin_->Windows();
+        const auto front = std::max_element(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
+            return a.stacking < b.stacking;
+        });
+        ASSERT_NE(front, windows.end());
+        EXPECT_EQ(front->title, kOHreTitle) << "KWin stacks \"" << front->title << "\" topmost";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositor, KWinGameTest, ::testing::Values("kwin"), CompositorName);
