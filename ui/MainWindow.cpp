@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <iterator>
@@ -63,6 +64,16 @@ MainWindow::MainWindow(QWidget* parent)
     connect(ui_->actionAuthor, &QAction::triggered, this, &MainWindow::showAuthor);
     connect(tickTimer_, &QTimer::timeout, this, &MainWindow::tick);
     connect(ui_->board, &BoardView::pressed, this, &MainWindow::press);
+    // The shortcuts are the main window's: they work only while Qt counts it the active window.
+    // Qt drops a window's activation that arrives while one of the program's menus is open, and on
+    // Wayland it always arrives late: Qt waits a round trip to the compositor before it takes it. A
+    // press on the menu bar while another window of the game is active opens the menu first; the
+    // main window then becomes Qt's focus window but never its active window, and from then on the
+    // focus window does not change, so no later activation mends it. The platform's word is taken
+    // here, menu or not.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        if (focus && focus == windowHandle() && QApplication::activeWindow() != this) QApplication::setActiveWindow(this);
+    });
 
     ui_->board->setBoard(&game_.board());
     start();
