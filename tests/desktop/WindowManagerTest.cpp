@@ -4,6 +4,7 @@
 #include "Player.h"
 #include "WindowManager.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using klikolov::play::Count;
 using klikolov::play::Menu;
 using klikolov::play::Player;
 using xsession::Point;
@@ -129,6 +131,80 @@ TEST_P(WindowManagerTest, AMinimisedInformationWindowChosenAgainComesBackInFront
         << "minimised " << manager_->IsMinimised(about) << ", active " << manager_->Active().value_or(0)
         << ", topmost " << manager_->Topmost().value_or(0) << ", the window " << about;
     EXPECT_TRUE(FrameSettles(about, kInfoFrame, klikolov::play::kInfoWindow.width));
+}
+
+TEST_P(WindowManagerTest, AnInformationWindowBehindTheMainWindowChosenAgainComesToTheFrontAndActive) {
+    const XWindowId about = OpenInfoWindow(klikolov::play::kOHre, klikolov::play::kOHreTitle);
+    ASSERT_NE(about, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == about; }, kSoon, 10ms));
+    // A press on the board puts the main window in front: it counts a wrong click.
+    const auto wrongZero = player_->CaptureCount(Count::Wrong);
+    player_->Press({20, 280});
+    player_->WindowsChanged();
+    ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::Wrong) != wrongZero; }, kSoon, 10ms));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return manager_->Active() == player_->Main() && manager_->Topmost() == player_->Main(); }, kSoon, 10ms));
+
+    ASSERT_TRUE(player_->Choose(Menu::Pomoc, klikolov::play::kOHre));
+    EXPECT_TRUE(WaitUntil([&] { return manager_->Active() == about && manager_->Topmost() == about; }, kSoon, 10ms))
+        << "active " << manager_->Active().value_or(0) << ", topmost " << manager_->Topmost().value_or(0)
+        << ", the window " << about;
+}
+
+// The keyboard shortcuts belong to the main window: they do nothing while "O hre" is active, and
+// work again once the main window is activated, also by a press straight on its menu bar.
+TEST_P(WindowManagerTest, ShortcutsWorkAfterTheMainWindowIsActivatedThroughItsMenu) {
+    const auto wrongZero = player_->CaptureCount(Count::Wrong);
+    player_->Press({150, 150});
+    ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::Wrong) != wrongZero; }, kSoon, 10ms));
+    const auto wrongOne = player_->CaptureCount(Count::Wrong);
+
+    // With "O hre" active, Ctrl+N is not the game's: the wrong click stays counted. The Return after
+    // it closes "O hre" (its OK button has the focus): once it is gone, Ctrl+N has been dealt with.
+    XWindowId about = OpenInfoWindow(klikolov::play::kOHre, klikolov::play::kOHreTitle);
+    ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == about; }, kSoon, 10ms));
+    player_->LetFocusSettle();
+    session_->KeyChord({XK_Control_L, XK_n});
+    session_->KeyChord({XK_Return});
+    ASSERT_TRUE(WaitUntil([&] { return !session_->IsMapped(about); }, kSoon, 10ms)) << "Return did not reach O hre";
+    EXPECT_EQ(player_->CaptureCount(Count::Wrong), wrongOne) << "Ctrl+N started a game from \"O hre\"";
+
+    struct Case {
+        const char* what;
+        Menu menu;
+        int item;
+    };
+    for (const Case& c : {Case{"Úroveň, Expert", Menu::Uroven, 2}, Case{"Hra, Nová hra", Menu::Hra, klikolov::play::kNovaHra}}) {
+        SCOPED_TRACE(c.what);
+        // "O hre" again, active; then straight to the main window's menu.
+        about = OpenInfoWindow(klikolov::play::kOHre, klikolov::play::kOHreTitle);
+        ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == about; }, kSoon, 10ms));
+        ASSERT_TRUE(player_->Choose(c.menu, c.item));
+        ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == player_->Main(); }, kSoon, 10ms));
+        if (c.menu == Menu::Uroven) {
+            ASSERT_TRUE(FrameSettles(player_->Main(), kMainFrame, 700));
+            player_->SetBoard({700, 700});
+        }
+        // A wrong click for Ctrl+N to forget.
+        const auto before = player_->CaptureCount(Count::Wrong);
+        player_->Press({5, 5});
+        ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::Wrong) != before; }, kSoon, 10ms));
+
+        player_->LetFocusSettle();
+        session_->KeyChord({XK_Control_L, XK_n});
+        EXPECT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::Wrong) == wrongZero; }, kSoon, 10ms))
+            << "Ctrl+N did nothing";
+        EXPECT_TRUE(player_->WaitForCircle(3000ms)) << "no circle after Ctrl+N";
+        session_->KeyChord({XK_Control_L, XK_p});
+        const auto box = session_->WaitForWindow(klikolov::play::kEndBoxTitle, kSoon);
+        ASSERT_TRUE(box) << "Ctrl+P did nothing";
+        player_->WindowsChanged();
+        ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == *box; }, kSoon, 10ms));
+        player_->LetFocusSettle();
+        session_->KeyChord({XK_Return});
+        ASSERT_TRUE(WaitUntil([&] { return !session_->IsMapped(*box); }, kSoon, 10ms)) << "the box stayed";
+        player_->WindowsChanged();
+    }
 }
 
 TEST_P(WindowManagerTest, TheWindowClassIsTheDesktopEntrysAndClosingTheMainWindowEndsTheGame) {
