@@ -64,13 +64,18 @@ protected:
         player_ = std::make_unique<WaylandPlayer>(*desktop_);
     }
 
+    // A failing test saves the screen and prints the game's output; with KLIKOLOV_SCREENSHOTS set to
+    // a folder, every test leaves the screen as it ended there.
     void TearDown() override {
-        if (!desktop_ || !HasFailure()) return;
+        if (!desktop_) return;
+        const char* screenshots = std::getenv("KLIKOLOV_SCREENSHOTS");
+        if (!HasFailure() && !screenshots) return;
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '-');
-        const std::string file = ::testing::TempDir() + "klikolov-wayland-" + name + ".ppm";
+        const std::string folder = screenshots ? std::string(screenshots) + "/" : ::testing::TempDir();
+        const std::string file = folder + "klikolov-wayland-" + name + ".ppm";
         if (desktop_->CaptureScreen().WritePpm(file)) std::cerr << "the screen is saved as " << file << '\n';
-        std::cerr << "the game's output:\n" << desktop_->ProgramOutput() << '\n';
+        if (HasFailure()) std::cerr << "the game's output:\n" << desktop_->ProgramOutput() << '\n';
     }
 
     ::testing::AssertionResult StartGame() { return player_->StartGame(KLIKOLOV_BINARY, kStartUp); }
