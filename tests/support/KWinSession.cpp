@@ -535,7 +535,7 @@ std::vector<std::uint32_t> KWinSession::TakePicture(DBusMessage* message, Size* 
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(layout.width) * layout.height);
     for (std::uint32_t y = 0; y < layout.height; ++y)
         std::memcpy(pixels.data() + static_cast<std::size_t>(y) * layout.width,
-                    data.data() + static_cast<std::size_t>(y) * layout.stride, layout.width * 4);
+                    data.data() + static_cast<std::size_t>(y) * layout.stride, std::size_t{layout.width} * 4);
     *size = Size{static_cast<int>(layout.width), static_cast<int>(layout.height)};
     return pixels;
 }
