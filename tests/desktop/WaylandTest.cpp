@@ -107,7 +107,7 @@ protected:
     // text in the same place twice in a row. Qt takes a window's activation a round trip after the
     // compositor gives it; keys sent in between would still count for the main window.
     ::testing::AssertionResult OpenAbout() {
-        if (auto chosen = player_->Choose(Menu::Pomoc, klikolov::play::kOHre); !chosen) return chosen;
+        if (auto chosen = player_->Choose(Menu::Help, klikolov::play::kAboutItem); !chosen) return chosen;
         if (auto active = BecomesActive(kOHreTitle); !active) return active;
         return ShownSettled(kOHreTitle);
     }
@@ -198,7 +198,7 @@ TEST_P(WaylandGameTest, ExpertGivesA700By700BoardAndTheWindowNamesItsDesktopEntr
     // Docks find the game's entry by the window's app id.
     EXPECT_EQ(player_->Main().appId + ".desktop", std::filesystem::path(KLIKOLOV_DESKTOP_ENTRY).filename().string());
 
-    ASSERT_TRUE(player_->Choose(Menu::Uroven, 2));  // "Expert"
+    ASSERT_TRUE(player_->Choose(Menu::Level, 2));  // "Expert"
     ASSERT_TRUE(WaitUntil([&] { return player_->ReadMain() && player_->Main().content.width == kExpertSide; }, kSoon,
                           20ms))
         << "the window is " << player_->Main().content << " after Expert";
@@ -237,7 +237,7 @@ TEST_P(WaylandGameTest, EveryWayOfEndingEndsTheProcessEveryTime) {
         if (way == 0) {
             desktop_->KeyChord({KEY_LEFTCTRL, KEY_X});
         } else if (way == 1) {
-            ASSERT_TRUE(player_->Choose(Menu::Hra, klikolov::play::kKoniec));
+            ASSERT_TRUE(player_->Choose(Menu::Game, klikolov::play::kExitItem));
         } else {
             desktop_->Close(kMainTitle);
         }
@@ -270,7 +270,7 @@ TEST_P(WaylandGameTest, ShortcutsWorkAfterTheMainWindowIsActivatedThroughItsMenu
         Menu menu;
         int item;
     };
-    for (const Case& c : {Case{"Úroveň, Expert", Menu::Uroven, 2}, Case{"Hra, Nová hra", Menu::Hra, klikolov::play::kNovaHra}}) {
+    for (const Case& c : {Case{"Úroveň, Expert", Menu::Level, 2}, Case{"Hra, Nová hra", Menu::Game, klikolov::play::kNewGameItem}}) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WaitUntil([&] { return !desktop_->FindView(kMainTitle); }, kSoon, 20ms));
         ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
@@ -293,7 +293,7 @@ TEST_P(WaylandGameTest, ShortcutsWorkAfterTheMainWindowIsActivatedThroughItsMenu
         ASSERT_TRUE(OpenAbout());
         ASSERT_TRUE(player_->Choose(c.menu, c.item));
         ASSERT_TRUE(BecomesActive(kMainTitle));
-        if (c.menu == Menu::Uroven) {
+        if (c.menu == Menu::Level) {
             ASSERT_TRUE(WaitUntil([&] { return player_->ReadMain() && player_->Main().content.width == kExpertSide; },
                                   kSoon, 20ms));
             desktop_->Centre(kMainTitle);
@@ -410,7 +410,7 @@ TEST_P(KWinGameTest, AnInformationWindowChosenAgainComesToTheFrontAndIsActive) {
     ASSERT_TRUE(BecomesActive(kMainTitle));
     ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(kWrongCountLeft) != wrongZero; }, kSoon, 10ms));
 
-    ASSERT_TRUE(player_->Choose(Menu::Pomoc, klikolov::play::kOHre));
+    ASSERT_TRUE(player_->Choose(Menu::Help, klikolov::play::kAboutItem));
     EXPECT_TRUE(BecomesActive(kOHreTitle)) << "\"O hre\" chosen again did not become active";
     EXPECT_TRUE(WaitUntil([&] { return desktop_->Capture(about) == inFront; }, kSoon, 20ms))
         << "\"O hre\" chosen again is not in front";

@@ -134,18 +134,18 @@ TEST_P(WindowManagerTest, AMinimisedInformationWindowChosenAgainComesBackInFront
 }
 
 TEST_P(WindowManagerTest, AnInformationWindowBehindTheMainWindowChosenAgainComesToTheFrontAndActive) {
-    const XWindowId about = OpenInfoWindow(klikolov::play::kOHre, klikolov::play::kOHreTitle);
+    const XWindowId about = OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
     ASSERT_NE(about, 0u);
     ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == about; }, kSoon, 10ms));
     // A press on the board puts the main window in front: it counts a wrong click.
-    const auto wrongZero = player_->CaptureCount(Count::Wrong);
+    const auto wrongZero = player_->CaptureCount(Count::WrongClicks);
     player_->Press({20, 280});
     player_->WindowsChanged();
-    ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::Wrong) != wrongZero; }, kSoon, 10ms));
+    ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::WrongClicks) != wrongZero; }, kSoon, 10ms));
     ASSERT_TRUE(WaitUntil(
         [&] { return manager_->Active() == player_->Main() && manager_->Topmost() == player_->Main(); }, kSoon, 10ms));
 
-    ASSERT_TRUE(player_->Choose(Menu::Pomoc, klikolov::play::kOHre));
+    ASSERT_TRUE(player_->Choose(Menu::Help, klikolov::play::kAboutItem));
     EXPECT_TRUE(WaitUntil([&] { return manager_->Active() == about && manager_->Topmost() == about; }, kSoon, 10ms))
         << "active " << manager_->Active().value_or(0) << ", topmost " << manager_->Topmost().value_or(0)
         << ", the window " << about;
@@ -154,45 +154,45 @@ TEST_P(WindowManagerTest, AnInformationWindowBehindTheMainWindowChosenAgainComes
 // The keyboard shortcuts belong to the main window: they do nothing while "O hre" is active, and
 // work again once the main window is activated, also by a press straight on its menu bar.
 TEST_P(WindowManagerTest, ShortcutsWorkAfterTheMainWindowIsActivatedThroughItsMenu) {
-    const auto wrongZero = player_->CaptureCount(Count::Wrong);
+    const auto wrongZero = player_->CaptureCount(Count::WrongClicks);
     player_->Press({150, 150});
-    ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::Wrong) != wrongZero; }, kSoon, 10ms));
-    const auto wrongOne = player_->CaptureCount(Count::Wrong);
+    ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::WrongClicks) != wrongZero; }, kSoon, 10ms));
+    const auto wrongOne = player_->CaptureCount(Count::WrongClicks);
 
     // With "O hre" active, Ctrl+N is not the game's: the wrong click stays counted. The Return after
     // it closes "O hre" (its OK button has the focus): once it is gone, Ctrl+N has been dealt with.
-    XWindowId about = OpenInfoWindow(klikolov::play::kOHre, klikolov::play::kOHreTitle);
+    XWindowId about = OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
     ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == about; }, kSoon, 10ms));
     player_->LetFocusSettle();
     session_->KeyChord({XK_Control_L, XK_n});
     session_->KeyChord({XK_Return});
     ASSERT_TRUE(WaitUntil([&] { return !session_->IsMapped(about); }, kSoon, 10ms)) << "Return did not reach O hre";
-    EXPECT_EQ(player_->CaptureCount(Count::Wrong), wrongOne) << "Ctrl+N started a game from \"O hre\"";
+    EXPECT_EQ(player_->CaptureCount(Count::WrongClicks), wrongOne) << "Ctrl+N started a game from \"O hre\"";
 
     struct Case {
         const char* what;
         Menu menu;
         int item;
     };
-    for (const Case& c : {Case{"Úroveň, Expert", Menu::Uroven, 2}, Case{"Hra, Nová hra", Menu::Hra, klikolov::play::kNovaHra}}) {
+    for (const Case& c : {Case{"Úroveň, Expert", Menu::Level, 2}, Case{"Hra, Nová hra", Menu::Game, klikolov::play::kNewGameItem}}) {
         SCOPED_TRACE(c.what);
         // "O hre" again, active; then straight to the main window's menu.
-        about = OpenInfoWindow(klikolov::play::kOHre, klikolov::play::kOHreTitle);
+        about = OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
         ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == about; }, kSoon, 10ms));
         ASSERT_TRUE(player_->Choose(c.menu, c.item));
         ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == player_->Main(); }, kSoon, 10ms));
-        if (c.menu == Menu::Uroven) {
+        if (c.menu == Menu::Level) {
             ASSERT_TRUE(FrameSettles(player_->Main(), kMainFrame, 700));
             player_->SetBoard({700, 700});
         }
         // A wrong click for Ctrl+N to forget.
-        const auto before = player_->CaptureCount(Count::Wrong);
+        const auto before = player_->CaptureCount(Count::WrongClicks);
         player_->Press({5, 5});
-        ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::Wrong) != before; }, kSoon, 10ms));
+        ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::WrongClicks) != before; }, kSoon, 10ms));
 
         player_->LetFocusSettle();
         session_->KeyChord({XK_Control_L, XK_n});
-        EXPECT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::Wrong) == wrongZero; }, kSoon, 10ms))
+        EXPECT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::WrongClicks) == wrongZero; }, kSoon, 10ms))
             << "Ctrl+N did nothing";
         EXPECT_TRUE(player_->WaitForCircle(3000ms)) << "no circle after Ctrl+N";
         session_->KeyChord({XK_Control_L, XK_p});

@@ -1,7 +1,7 @@
 // The main window's keyboard shortcuts after any way of activating it: also when the platform's word
 // that it is active comes while one of its menus is open, as it does on Wayland.
-#include "Unit1.h"
-#include "Unit2.h"
+#include "AboutWindow.h"
+#include "MainWindow.h"
 #include "WindowTestSupport.h"
 
 #include <QMenu>
@@ -12,34 +12,33 @@
 
 namespace {
 
-using klikolov::testing::Action;
+using klikolov::testkit::Action;
 
 class ShortcutsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Form2 = &about;
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         // "O hre" open and active, its OK button holding the focus.
-        Action(form, "Ohre")->trigger();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
+        Action(form, "actionAbout")->trigger();
+        about = form.aboutWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(about));
     }
-    void TearDown() override { Form2 = nullptr; }
 
-    TForm1 form;
-    TForm2 about;
+    MainWindow form;
+    AboutWindow* about = nullptr;
 };
 
 TEST_F(ShortcutsTest, TheyAreTheMainWindowsAndDoNothingWhileOHreIsActive) {
-    QTest::keyClick(&about, Qt::Key_N, Qt::ControlModifier);
-    EXPECT_FALSE(form.Timer1Enabled());
+    QTest::keyClick(about, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_FALSE(form.isTicking());
 }
 
 // On Wayland Qt takes a window's activation a round trip after the compositor gives it. A press
 // straight on the main window's menu bar while "O hre" is active opens the menu first; the main
 // window's activation comes while the menu is open.
 TEST_F(ShortcutsTest, TheyWorkAfterTheMainWindowWasActivatedWhileItsMenuWasOpen) {
-    auto* menu = form.findChild<QMenu*>(QStringLiteral("Uroven"));
+    auto* menu = form.findChild<QMenu*>(QStringLiteral("menuLevel"));
     ASSERT_NE(menu, nullptr);
     menu->popup(form.mapToGlobal(QPoint(40, 20)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
@@ -50,13 +49,13 @@ TEST_F(ShortcutsTest, TheyWorkAfterTheMainWindowWasActivatedWhileItsMenuWasOpen)
     ASSERT_EQ(QGuiApplication::focusWindow(), form.windowHandle());
 
     // "Expert" chosen: the menu closes.
-    Action(form, "Expert")->trigger();
+    Action(form, "actionExpert")->trigger();
     menu->close();
     ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
 
     EXPECT_EQ(QApplication::activeWindow(), &form);
     QTest::keyClick(&form, Qt::Key_N, Qt::ControlModifier);
-    EXPECT_TRUE(form.Timer1Enabled()) << "Ctrl+N did nothing";
+    EXPECT_TRUE(form.isTicking()) << "Ctrl+N did nothing";
 }
 
 }  // namespace
