@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -277,7 +278,13 @@ std::vector<std::pair<std::string, std::string>> KWinSession::SessionEnvironment
         {"WAYLAND_DISPLAY", socketName_},
         {"DISPLAY", ""},
         {"XDG_SESSION_TYPE", "wayland"}};
-    changes.insert(changes.end(), more.begin(), more.end());
+    for (auto& [name, value] : more) {
+        const auto same = std::find_if(changes.begin(), changes.end(), [&](const auto& c) { return c.first == name; });
+        if (same != changes.end())
+            same->second = std::move(value);
+        else
+            changes.emplace_back(std::move(name), std::move(value));
+    }
     return changes;
 }
 
@@ -289,8 +296,10 @@ void KWinSession::Launch(const std::filesystem::path& program,
                          const std::vector<std::pair<std::string, std::string>>& environment) {
     EndProgram();
     // The game needs no bus: it gets none, as under the other desktops of the tests.
-    auto changes = SessionEnvironment({{"QT_QPA_PLATFORM", "wayland"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}});
-    changes.insert(changes.end(), environment.begin(), environment.end());
+    std::vector<std::pair<std::string, std::string>> more{{"QT_QPA_PLATFORM", "wayland"},
+                                                          {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+    more.insert(more.end(), environment.begin(), environment.end());
+    const auto changes = SessionEnvironment(std::move(more));
     program_ = std::make_unique<Process>(program, std::vector<std::string>{}, changes, sessionDir_ / "program.log");
 }
 
