@@ -320,6 +320,45 @@ TEST_P(WaylandGameTest, ShortcutsWorkAfterTheMainWindowIsActivatedThroughItsMenu
     }
 }
 
+// "O hre" behind the main window, chosen again from the menu, comes to the front and takes the focus.
+TEST_P(WaylandGameTest, AnInformationWindowChosenAgainComesToTheFrontAndIsActive) {
+    ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
+    ASSERT_TRUE(OpenAbout());
+    // As it looks in front.
+    const Rect about = desktop_->FindView(kOHreTitle).value_or(View{}).content;
+    const Image inFront = desktop_->Capture(about);
+
+    // A press on the main window's board puts the main window in front: it counts a wrong click.
+    const Image wrongZero = player_->CaptureCount(kWrongCountLeft);
+    Point behind = player_->OnBoard({5, 150});
+    for (const Point p : {Point{5, 150}, Point{295, 150}, Point{150, 290}, Point{150, 5}})
+        if (!about.Contains(player_->OnBoard(p))) behind = player_->OnBoard(p);
+    desktop_->Click(behind);
+    ASSERT_TRUE(BecomesActive(kMainTitle));
+    ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(kWrongCountLeft) != wrongZero; }, kSoon, 10ms));
+    ASSERT_TRUE(WaitUntil([&] { return desktop_->Capture(about) != inFront; }, kSoon, 20ms))
+        << "the main window did not come over \"O hre\"";
+
+    // Chosen again, it shows itself whole, wherever the compositor puts it this time.
+    ASSERT_TRUE(player_->Choose(Menu::Help, klikolov::play::kAboutItem));
+    EXPECT_TRUE(BecomesActive(kOHreTitle)) << "\"O hre\" chosen again did not become active";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto view = desktop_->FindView(kOHreTitle);
+            return view && desktop_->Capture(view->content) == inFront;
+        },
+        kSoon, 20ms))
+        << "\"O hre\" chosen again is not in front";
+    if (kwin_) {
+        const auto windows = kwin_->Windows();
+        const auto front = std::max_element(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
+            return a.stacking < b.stacking;
+        });
+        ASSERT_NE(front, windows.end());
+        EXPECT_EQ(front->title, kOHreTitle) << "KWin stacks \"" << front->title << "\" topmost";
+    }
+}
+
 // Each test is named after its compositor.
 std::string CompositorName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
@@ -390,38 +429,6 @@ TEST_P(KWinGameTest, CtrlXEndsTheProcessWithinTwoSeconds) {
     EXPECT_TRUE(status->Exited() && status->Code() == 0) << status->Describe();
     std::cout << "Ctrl+X under KWin: ended after "
               << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count() << " ms\n";
-}
-
-// "O hre" behind the main window, chosen again from the menu, comes to the front and takes the focus.
-// (sway focuses it but leaves it behind the main window.)
-TEST_P(KWinGameTest, AnInformationWindowChosenAgainComesToTheFrontAndIsActive) {
-    ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
-    ASSERT_TRUE(OpenAbout());
-    // As it looks in front.
-    const Rect about = desktop_->FindView(kOHreTitle).value_or(View{}).content;
-    const Image inFront = desktop_->Capture(about);
-
-    // A press on the main window's board puts the main window in front: it counts a wrong click.
-    const Image wrongZero = player_->CaptureCount(kWrongCountLeft);
-    Point behind = player_->OnBoard({5, 150});
-    for (const Point p : {Point{5, 150}, Point{295, 150}, Point{150, 290}, Point{150, 5}})
-        if (!about.Contains(player_->OnBoard(p))) behind = player_->OnBoard(p);
-    desktop_->Click(behind);
-    ASSERT_TRUE(BecomesActive(kMainTitle));
-    ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(kWrongCountLeft) != wrongZero; }, kSoon, 10ms));
-
-    ASSERT_TRUE(player_->Choose(Menu::Help, klikolov::play::kAboutItem));
-    EXPECT_TRUE(BecomesActive(kOHreTitle)) << "\"O hre\" chosen again did not become active";
-    EXPECT_TRUE(WaitUntil([&] { return desktop_->Capture(about) == inFront; }, kSoon, 20ms))
-        << "\"O hre\" chosen again is not in front";
-    if (kwin_) {
-        const auto windows = kwin_->Windows();
-        const auto front = std::max_element(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
-            return a.stacking < b.stacking;
-        });
-        ASSERT_NE(front, windows.end());
-        EXPECT_EQ(front->title, kOHreTitle) << "KWin stacks \"" << front->title << "\" topmost";
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositor, KWinGameTest, ::testing::Values("kwin"), CompositorName);
