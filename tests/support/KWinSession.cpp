@@ -278,12 +278,13 @@ std::vector<std::pair<std::string, std::string>> KWinSession::SessionEnvironment
         {"WAYLAND_DISPLAY", socketName_},
         {"DISPLAY", ""},
         {"XDG_SESSION_TYPE", "wayland"}};
-    for (auto& [name, value] : more) {
-        const auto same = std::find_if(changes.begin(), changes.end(), [&](const auto& c) { return c.first == name; });
+    for (auto& change : more) {
+        const auto same =
+            std::find_if(changes.begin(), changes.end(), [&](const auto& c) { return c.first == change.first; });
         if (same != changes.end())
-            same->second = std::move(value);
+            same->second = std::move(change.second);
         else
-            changes.emplace_back(std::move(name), std::move(value));
+            changes.push_back(std::move(change));
     }
     return changes;
 }
