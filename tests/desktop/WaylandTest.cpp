@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -158,15 +157,17 @@ TEST_F(WaylandGameTest, AnOpaqueBoardOverTheDesktopPlayedWithRealPressesAndKeys)
     session_->KeyChord({KEY_LEFTCTRL, KEY_P});
     ASSERT_TRUE(session_->WaitForView(kEndBoxTitle, kSoon)) << "no end-of-game box";
     PressOnBoard({20, 280});
-    std::this_thread::sleep_for(300ms);  // proving that nothing happens
-    EXPECT_EQ(CaptureCount(kWrongCountLeft), wrongZero) << "a press counted while the box was open";
-    EXPECT_EQ(CaptureCount(kCaughtCountLeft), caughtZero) << "a press counted while the box was open";
     // sway raised the pressed main window over the box (no Wayland compositor knows of modality);
     // the player brings the box back to the front and answers it.
     session_->Command(std::string("[title=\"") + kEndBoxTitle + "\"] focus");
     ASSERT_TRUE(WaitUntil([&] { return session_->FindView(kEndBoxTitle).value_or(View{}).focused; }, kSoon, 20ms));
     session_->KeyChord({KEY_ENTER});
     ASSERT_TRUE(WaitUntil([&] { return !session_->FindView(kEndBoxTitle); }, kSoon, 20ms)) << "the box stayed";
+    // The key that closed the box reached the game after the press, over the same connection: the
+    // game has handled the press, and must not have counted it (a count painted late still shows
+    // in the wrong-click count checked after the catch below).
+    EXPECT_EQ(CaptureCount(kWrongCountLeft), wrongZero) << "a press counted while the box was open";
+    EXPECT_EQ(CaptureCount(kCaughtCountLeft), caughtZero) << "a press counted while the box was open";
 
     // The circle: exactly red inside, black around, on white; nothing of the desktop shows through.
     const Image board = CaptureBoard();
