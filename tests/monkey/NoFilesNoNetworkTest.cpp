@@ -269,7 +269,7 @@ TEST_P(NoFilesNoNetwork, AGameLevelsAndInformationWindowsWriteNothingRunNothingA
                                     "-o", (traces_.Path() / "trace").string(),
                                     "-E", "XDG_CONFIG_HOME", "-E", "XDG_CACHE_HOME", "-E", "XDG_DATA_HOME"};
     std::optional<PrivateBus> bus;
-    Allowed allowed{KLIKOLOV_BINARY, "/tmp/.X11-unix/X" + session_->DisplayName().substr(1), {}};
+    Allowed allowed{KLIKOLOV_BINARY, "/tmp/.X11-unix/X" + session_->DisplayName().substr(1), {}, {}};
     switch (desktop) {
         case Desktop::WithASessionBus:
             bus.emplace(session_->RuntimeDir() / "bus");
