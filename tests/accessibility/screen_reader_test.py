@@ -153,12 +153,22 @@ class ScreenReaderTest(unittest.TestCase):
             texts.extend(ScreenReaderTest.reading(child))
         return texts
 
-    def listen(self, seconds):
+    def listen_until(self, condition, failure, seconds=10.0):
+        """Takes in the events as they come until the condition on what was heard holds."""
         context = GLib.MainContext.default()
         deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
+        while not condition():
+            if time.monotonic() >= deadline:
+                raise AssertionError(f"{failure}; heard {self.heard}")
             context.iteration(False)
             time.sleep(0.01)
+
+    def drain(self):
+        """Takes in the events already there, and forgets everything heard so far."""
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+        del self.heard[:]
 
     def open_from_menu(self, item):
         menu_item = self.find(self.main, "menu item", item)
@@ -183,15 +193,17 @@ class ScreenReaderTest(unittest.TestCase):
             self.assertEqual(labelled_by, [caption])
 
         board = self.find(self.main, "canvas").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        self.listen(0.3)
-        del self.heard[:]
-        for _ in range(2):  # no game is running: every press on the white board is a wrong click
+        self.drain()
+
+        def spoken():
+            return [name for (kind, role, name) in self.heard if name.startswith("Počet chybných klikov:")]
+
+        for clicks in (1, 2):  # no game is running: every press on the white board is a wrong click
             subprocess.run(["xdotool", "mousemove", str(board.x + 10), str(board.y + 10), "click", "1"],
                            env=self.desktop.env, check=True)
-            self.listen(0.5)
-        self.listen(1.5)
-        spoken = [name for (kind, role, name) in self.heard if name.startswith("Počet chybných klikov:")]
-        self.assertEqual(spoken[-2:], ["Počet chybných klikov: 1", "Počet chybných klikov: 2"], self.heard)
+            self.listen_until(lambda: f"Počet chybných klikov: {clicks}" in spoken(),
+                              f"wrong click {clicks} was not spoken")
+        self.assertEqual(spoken()[-2:], ["Počet chybných klikov: 1", "Počet chybných klikov: 2"], self.heard)
         self.assertIsNotNone(self.find(self.main, "label", "Počet chytených: 0"), "a wrong click changed the catches")
 
     def test_o_hre_and_autor_are_dialogs_read_in_order(self):
@@ -203,7 +215,7 @@ class ScreenReaderTest(unittest.TestCase):
         for title, texts in cases.items():
             with self.subTest(window=title):
                 window = self.open_from_menu(title)
-                self.assertIn(window.getRoleName(), ("dialog", "frame"))
+                self.assertEqual(window.getRoleName(), "dialog")
                 self.assertEqual(self.reading(window), texts)
 
 

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -108,8 +107,14 @@ TEST_P(WindowManagerTest, FramesStandAtTheirDesignedPlacesOnEveryLevelAndTheMain
     const Rect before = session_->Geometry(main);
     manager_->RequestMaximise(main);
     manager_->RequestSize(main, {900, 900});
-    std::this_thread::sleep_for(500ms);  // proving that nothing happens
+    // A request after them whose effect shows: once the manager keeps the window above, it has
+    // handled the maximise and the resize.
+    manager_->RequestState(main, "_NET_WM_STATE_ABOVE", true);
+    ASSERT_TRUE(WaitUntil([&] { return manager_->HasState(main, "_NET_WM_STATE_ABOVE"); }, kSoon))
+        << "the manager did not handle the requests";
     EXPECT_EQ(session_->Geometry(main), before);
+    manager_->RequestState(main, "_NET_WM_STATE_ABOVE", false);
+    ASSERT_TRUE(WaitUntil([&] { return !manager_->HasState(main, "_NET_WM_STATE_ABOVE"); }, kSoon));
 
     const XWindowId about = OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
     EXPECT_TRUE(FrameSettles(about, kInfoFrame, klikolov::play::kInfoWindow.width));

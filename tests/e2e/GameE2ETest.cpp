@@ -47,10 +47,9 @@ protected:
     }
 
     Image CaptureCount(Count count) { return player_->CaptureCount(count); }
-    // The count row across the start board's width, which every level's window has.
-    Image CaptureCountRow() {
-        return player_->CaptureBoard({0, player_->CountRowTop(), kStartBoard.width, kCountArea.height});
-    }
+    // The count row across the start board's width, which every level's window has, if its top is
+    // at `top` below the board's.
+    Image CaptureCountRow(int top) { return player_->CaptureBoard({0, top, kStartBoard.width, kCountArea.height}); }
     void Keys(const std::vector<XKeySym>& chord) { player_->Keys(chord); }
 
     // A white spot of the board well away from anything drawn on it.
@@ -188,6 +187,9 @@ TEST_P(CatchWithButton, APressOnTheCircleCatchesIt) {
 INSTANTIATE_TEST_SUITE_P(MiddleAndRight, CatchWithButton, ::testing::Values(2, 3),
                          [](const auto& test) { return std::string(test.param == 2 ? "Middle" : "Right"); });
 
+// Where the count row stands below the board before any level is chosen.
+constexpr int kStartCountRowTop = 304;
+
 // The levels, chosen from the menu bar with real presses.
 struct LevelCase {
     const char* name;
@@ -202,11 +204,10 @@ class ChooseLevel : public KlikolovTest, public ::testing::WithParamInterface<Le
 
 TEST_P(ChooseLevel, TheBoardBecomesAWhiteSquareWithTheCountRowBelowIt) {
     const LevelCase level = GetParam();
-    const Image countRow = CaptureCountRow();
+    const Image countRow = CaptureCountRow(kStartCountRowTop);
     ASSERT_TRUE(player_->Choose(Menu::Level, level.item));
 
     player_->SetBoard({level.side, level.side});
-    EXPECT_EQ(player_->CountRowTop(), level.countTop);
     // A white square of exactly that side: white inside, and neither the column right of it nor
     // the row below it white.
     const auto whiteSquare = [&] {
@@ -218,7 +219,8 @@ TEST_P(ChooseLevel, TheBoardBecomesAWhiteSquareWithTheCountRowBelowIt) {
                                                << " square; the window is " << session_->Geometry(window_);
     EXPECT_EQ(session_->Geometry(window_).width, level.side);
     EXPECT_EQ(player_->CaptureBoard({level.side - 1, level.side - 1, 1, 1}).Pixel(0, 0), xsession::kWhite);
-    EXPECT_TRUE(WaitUntil([&] { return CaptureCountRow() == countRow; }, kSoon))
+    // The same row of captions and counts, moved down to its place below the new board.
+    EXPECT_TRUE(WaitUntil([&] { return CaptureCountRow(level.countTop) == countRow; }, kSoon))
         << "the count row is not at y=" << level.countTop;
 }
 
@@ -240,8 +242,8 @@ class OpenInfoWindow : public KlikolovTest, public ::testing::WithParamInterface
 
 TEST_P(OpenInfoWindow, ItOpensFromPomocAndOkHidesIt) {
     XWindowId info = 0;
+    // The player finds the window by the title the item should open, so a wrong window or title fails here.
     ASSERT_TRUE(player_->OpenInfoWindow(GetParam().item, &info));
-    EXPECT_EQ(session_->Info(info)->title, GetParam().title);
     const Rect geometry = session_->Geometry(info);
     EXPECT_EQ((Size{geometry.width, geometry.height}), (Size{kInfoWindow.width, kInfoWindow.height}));
 

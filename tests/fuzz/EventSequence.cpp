@@ -54,7 +54,10 @@ private:
     std::size_t next_ = 0;
 };
 
-// What one circle looks like, drawn alone on a white picture of its box.
+// What one circle looks like, drawn alone on a white picture of its box. It is drawn with the same
+// drawEllipse the game draws with, and a catch is decided below by the same test for red the game
+// makes: these checks hold the rules (where a circle goes, what a press counts, what stays on the
+// board), not the drawing. The drawing's exact pixels are GraphicsTest's to check.
 struct CircleAlone : Bitmap {
     CircleAlone() : Bitmap(kCircleSize, kCircleSize) {
         canvas().brush.color = kRed;

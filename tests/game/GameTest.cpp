@@ -146,6 +146,7 @@ TEST_F(GameTest, ANewGameWhileRunningZeroesTheCountsButKeepsTheTimersPeriodAndTh
     game.press(0, 0);
     game.tick();
     const auto centre = circleCentre();
+    ASSERT_TRUE(centre) << "the tick drew no circle";
     window.caughtText = "7";
     ASSERT_EQ(window.timerStarts, 1);
     game.newGame();

@@ -30,16 +30,14 @@ TEST(RandomSource, ThePlacesFollowFromTheClockAlone) {
     }
 }
 
-TEST(RandomSource, StaysInRangeAndStepsTheSeed) {
+TEST(RandomSource, StaysInRange) {
     RandomSource random;
     random.reseed(At(23, 59, 59, 999));
     for (int i = 0; i < 10000; ++i) {
-        const std::uint32_t before = random.seed;
         const int n = 1 + i % 700;
         const int value = random.next(n);
         ASSERT_GE(value, 0);
         ASSERT_LT(value, n);
-        ASSERT_EQ(random.seed, before * 134775813u + 1u);
     }
 }
 

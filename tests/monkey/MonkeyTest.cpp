@@ -39,8 +39,6 @@ struct Options {
 Options gOptions;
 
 constexpr auto kStartUp = 30000ms;  // a sanitizer build starts slowly
-constexpr auto kTick = 1000ms;
-constexpr int kCirclesPerGame = 20;
 // Presses keep clear of the ticks: none from this long before a tick is due...
 constexpr auto kBeforeTick = 40ms;
 // ...until this long after it (the key that started the game reaching it, and a late timer).
@@ -54,9 +52,6 @@ constexpr int kHighestCount = 95;
 // Qt's default: two presses this close make a double-click.
 constexpr auto kDoubleClickInterval = 400ms;
 
-constexpr std::array<int, 3> kLevelSides{300, 500, 700};
-// A circle's box is 25 pixels square: any circle under the pointer lies within this of it.
-constexpr int kCircleBox = 25;
 
 // When the game's timer ticks, as far as the monkey knows it: the ticks come a whole number of
 // seconds after the key that started the timer, and the twentieth after the latest new game stops
@@ -423,9 +418,9 @@ private:
             return false;
         }
         const Size board = player_.Board();
-        const int left = std::max(0, target.x - kCircleBox), top = std::max(0, target.y - kCircleBox);
-        const Rect around{left, top, std::min(board.width, target.x + kCircleBox + 1) - left,
-                          std::min(board.height, target.y + kCircleBox + 1) - top};
+        const int left = std::max(0, target.x - kCircleSide), top = std::max(0, target.y - kCircleSide);
+        const Rect around{left, top, std::min(board.width, target.x + kCircleSide + 1) - left,
+                          std::min(board.height, target.y + kCircleSide + 1) - top};
         const TimePoint read = Clock::now();
         const Image before = player_.CaptureBoard(around);
         const Rgb under = before.Pixel(target.x - around.x, target.y - around.y);
@@ -615,8 +610,10 @@ private:
             return;
         }
         player_.WindowsChanged();
-        // A press made while the box was open would have been counted by now.
-        if (WaitUntil([&] { return !CountsShowTally(); }, 150ms)) Fail() << "a press counted while the box was open";
+        // The answer that closed the box reached the game after the press, over the same connection:
+        // the game has handled the press by now. A count it made shows here, or, painted late, in
+        // the check of the counts before the next press.
+        if (!CountsShowTally()) Fail() << "a press counted while the box was open";
     }
 
     // A level from the menu, in the middle of a game or not: the window becomes as wide as the

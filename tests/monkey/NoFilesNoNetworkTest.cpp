@@ -258,7 +258,7 @@ TEST_P(NoFilesNoNetwork, AGameLevelsAndInformationWindowsWriteNothingRunNothingA
     if (!HaveProgram("strace")) FAIL() << "strace is not installed (scripts/install-deps.sh installs it)";
     const Desktop desktop = GetParam();
     if (desktop == Desktop::WithASessionBus && !HaveProgram("dbus-daemon"))
-        GTEST_SKIP() << "no dbus-daemon to run a session bus with";
+        FAIL() << "dbus-daemon is not installed (scripts/install-deps.sh installs it)";
 
     session_ = std::make_unique<XSession>(Size{1280, 1024});
     // A player's fresh account: a private, empty home and an empty /tmp, so that whatever the
@@ -269,7 +269,7 @@ TEST_P(NoFilesNoNetwork, AGameLevelsAndInformationWindowsWriteNothingRunNothingA
                                     "-o", (traces_.Path() / "trace").string(),
                                     "-E", "XDG_CONFIG_HOME", "-E", "XDG_CACHE_HOME", "-E", "XDG_DATA_HOME"};
     std::optional<PrivateBus> bus;
-    Allowed allowed{KLIKOLOV_BINARY, "/tmp/.X11-unix/X" + session_->DisplayName().substr(1), {}};
+    Allowed allowed{KLIKOLOV_BINARY, "/tmp/.X11-unix/X" + session_->DisplayName().substr(1), {}, {}};
     switch (desktop) {
         case Desktop::WithASessionBus:
             bus.emplace(session_->RuntimeDir() / "bus");

@@ -12,11 +12,19 @@ cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work" >/dev/null
 deb=$(ls "$work"/klikolov_*.deb)
 echo "lintian_test: built $(basename "$deb")"
 
-# Pedantic tags (P:) are shown for the record; errors, warnings and info tags fail the test.
-lintian --allow-root --pedantic --display-info --tag-display-limit 0 "$deb" > "$work/lintian.txt" 2>&1 || true
+# Pedantic tags (P:) are shown for the record; errors, warnings and info tags fail the test. Lintian
+# says which by its exit code: 0 content, 1 a tag at one of those levels, anything else it did not
+# finish (or is not there at all), which fails the test too.
+status=0
+lintian --allow-root --pedantic --display-info --tag-display-limit 0 --fail-on error,warning,info "$deb" \
+    > "$work/lintian.txt" 2>&1 || status=$?
 cat "$work/lintian.txt"
-if grep -qE '^[EWI]: ' "$work/lintian.txt"; then
+if [ "$status" -eq 1 ] || grep -qE '^[EWI]: ' "$work/lintian.txt"; then
     echo "lintian_test: lintian has errors, warnings or unexplained info tags" >&2
+    exit 1
+fi
+if [ "$status" -ne 0 ]; then
+    echo "lintian_test: lintian did not run to its end (exit status $status)" >&2
     exit 1
 fi
 echo "lintian_test: lintian is content"

@@ -5,13 +5,20 @@
 set -euo pipefail
 build_dir=$(cd "$1" && pwd)
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIPPED: installing a package needs root; run the tests as root (as CI does) to include this one."
-    exit 77
+# Installing needs root: sudo, as the install step uses it, unless the tests already run as root.
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+apt_get() { $sudo env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
+
+# A klikolov package left installed (by hand, or by a run of this test that was killed) would hide
+# what this build's package does: it goes first, and if it cannot, the test fails.
+if dpkg-query -W -f='${Status}' klikolov 2>/dev/null | grep -q 'install ok installed'; then
+    echo "package_test: removing the klikolov package already installed"
+    apt_get remove -y -q klikolov >/dev/null
 fi
 if dpkg-query -W -f='${Status}' klikolov 2>/dev/null | grep -q 'install ok installed'; then
-    echo "SKIPPED: a klikolov package is already installed on this machine; it is left alone."
-    exit 77
+    echo "package_test: the klikolov package already installed could not be removed" >&2
+    exit 1
 fi
 
 work=$(mktemp -d)
@@ -22,7 +29,7 @@ cleanup() {
     [ -n "$game" ] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     if [ -n "$installed" ]; then
-        DEBIAN_FRONTEND=noninteractive apt-get remove -y -q klikolov >/dev/null ||
+        apt_get remove -y -q klikolov >/dev/null ||
             echo "package_test: could not remove the klikolov package" >&2
     fi
     rm -rf "$work"
@@ -35,7 +42,7 @@ echo "package_test: built $(basename "$deb")"
 dpkg-deb -I "$deb" | grep -E '^ Depends:'
 
 installed=yes
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" >/dev/null
+apt_get install -y -q "$deb" >/dev/null
 test -x /usr/games/klikolov
 grep -qx "Exec=/usr/games/klikolov" /usr/share/applications/io.github.klikolov.Klikolov.desktop
 desktop-file-validate /usr/share/applications/io.github.klikolov.Klikolov.desktop
@@ -62,7 +69,7 @@ echo "package_test: the installed game opened its window"
 kill "$game"
 wait "$game" 2>/dev/null || true
 game=""
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -q klikolov >/dev/null
+apt_get remove -y -q klikolov >/dev/null
 installed=""
 test ! -e /usr/games/klikolov
 echo "package_test: removed again"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -34,6 +35,12 @@ inline constexpr const char* kEndBoxTitle = "Koniec Hry";
 
 // The board before any level is chosen; a level makes it a square of its side.
 inline constexpr Size kStartBoard{300, 303};
+// The board's side on each level, in the order of the "Úroveň" menu's items.
+inline constexpr std::array<int, 3> kLevelSides{300, 500, 700};
+// A game: a circle a second, twenty circles, each in a box this many pixels square.
+inline constexpr Milliseconds kTick{1000};
+inline constexpr int kCirclesPerGame = 20;
+inline constexpr int kCircleSide = 25;
 // The count row sits 4 pixels below the board's side; the counts stand at these lefts.
 inline constexpr int kCountRowGap = 4;
 inline constexpr int kCaughtCountLeft = 97;

@@ -1,7 +1,7 @@
 // Child processes of the whole-program tests.
 #include "Process.h"
 
-#include "XSession.h"
+#include "WaitUntil.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -169,6 +172,50 @@ std::string RunAndRead(const std::vector<std::string>& argv, const std::vector<s
         throw std::runtime_error("process: " + argv.front() + " failed");
     }
     return text;
+}
+
+// --- A program a test started -----------------------------------------------------------------------
+
+bool ExitStatus::Exited() const { return WIFEXITED(raw); }
+int ExitStatus::Code() const { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
+bool ExitStatus::Signalled() const { return WIFSIGNALED(raw); }
+int ExitStatus::Signal() const { return WIFSIGNALED(raw) ? WTERMSIG(raw) : 0; }
+
+std::string ExitStatus::Describe() const {
+    if (Exited()) return "exited with code " + std::to_string(Code());
+    if (Signalled()) return "ended by signal " + std::to_string(Signal()) + " (" + ::strsignal(Signal()) + ")";
+    return "ended with wait status " + std::to_string(raw);
+}
+
+Process::Process(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                 const std::vector<std::pair<std::string, std::string>>& environment,
+                 const std::filesystem::path& log)
+    : log_(log) {
+    std::vector<std::string> argv{program.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const Fd output = OpenLog(log_);
+    pid_ = Spawn(argv, EnvironmentWith(environment), SpawnOptions{.output = output.Get()});
+}
+
+Process::~Process() { Stop(); }
+
+std::optional<ExitStatus> Process::WaitForExit(Milliseconds timeout) {
+    if (!exit_) {
+        if (auto status = Reap(pid_, timeout)) exit_ = ExitStatus{*status};
+    }
+    return exit_;
+}
+
+std::optional<ExitStatus> Process::Stop(Milliseconds grace) {
+    if (!exit_) {
+        if (auto status = Terminate(pid_, grace)) exit_ = ExitStatus{*status};
+    }
+    return exit_;
+}
+
+std::string Process::Output() const {
+    std::ifstream in(log_);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace xsession

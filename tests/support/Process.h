@@ -1,5 +1,6 @@
-// Child processes for the whole-program tests: starting programs, optionally as another user or in a
-// process group of their own, waiting for them and ending them, by their process id only.
+// Child processes for the whole-program tests: a program a test started and how it ended, and beneath
+// it starting programs, optionally as another user or in a process group of their own, waiting for
+// them and ending them, by their process id only.
 #pragma once
 
 #include <sys/types.h>
@@ -73,5 +74,43 @@ std::optional<int> Terminate(pid_t pid, Milliseconds grace, bool group = false);
 // started, fails, or takes longer than the timeout (it is then ended).
 std::string RunAndRead(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                        Milliseconds timeout);
+
+// How a program ended, as waitpid reported it.
+struct ExitStatus {
+    int raw = 0;
+
+    bool Exited() const;
+    int Code() const;
+    bool Signalled() const;
+    int Signal() const;
+    std::string Describe() const;
+};
+
+// A program a test started, its standard input /dev/null and both outputs kept in a file. It is ended
+// (SIGTERM, then SIGKILL) when destroyed, if it still runs.
+class Process {
+public:
+    // Starts the program with the current environment, in which `environment` replaces or adds variables.
+    // Throws when it cannot be started.
+    Process(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+            const std::vector<std::pair<std::string, std::string>>& environment, const std::filesystem::path& log);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    bool Running() { return !WaitForExit(Milliseconds(0)); }
+    // How it ended, if it did within the timeout.
+    std::optional<ExitStatus> WaitForExit(Milliseconds timeout);
+    // Ends it if it still runs: SIGTERM, and SIGKILL if it is still there after `grace`. How it ended.
+    std::optional<ExitStatus> Stop(Milliseconds grace = Milliseconds(2000));
+    // What it wrote so far.
+    std::string Output() const;
+
+private:
+    pid_t pid_ = 0;
+    std::optional<ExitStatus> exit_;
+    std::filesystem::path log_;
+};
 
 }  // namespace xsession

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -139,6 +140,18 @@ void WindowManager::RequestSize(XWindowId window, Size size) {
     // Width and height given, from a pager, gravity unchanged.
     constexpr long kFlags = (1L << 10) | (1L << 11) | (2L << 12);
     SendToRoot(window, "_NET_MOVERESIZE_WINDOW", {kFlags, 0, 0, size.width, size.height});
+}
+
+void WindowManager::RequestState(XWindowId window, const char* state, bool on) {
+    constexpr long kFromPager = 2;
+    SendToRoot(window, "_NET_WM_STATE",
+               {on ? 1L : 0L, static_cast<long>(XInternAtom(session_.Connection(), state, False)), 0L, kFromPager});
+}
+
+bool WindowManager::HasState(XWindowId window, const char* state) {
+    const unsigned long atom = XInternAtom(session_.Connection(), state, False);
+    const std::vector<unsigned long> states = Cardinals(window, "_NET_WM_STATE", "ATOM");
+    return std::find(states.begin(), states.end(), atom) != states.end();
 }
 
 }  // namespace xsession

@@ -41,6 +41,11 @@ public:
     void Minimise(XWindowId window);
     void RequestMaximise(XWindowId window);
     void RequestSize(XWindowId window, Size size);
+    // Asks, as a taskbar does, for a state of _NET_WM_STATE (e.g. "_NET_WM_STATE_ABOVE") to be added
+    // or taken away; and whether the manager lists it for the window. The manager handles such
+    // requests in the order they come: once it shows one done, it has handled those before it.
+    void RequestState(XWindowId window, const char* state, bool on);
+    bool HasState(XWindowId window, const char* state);
 
 private:
     std::vector<unsigned long> Cardinals(XWindowId window, const char* property, const char* type);

@@ -4,6 +4,7 @@
 #include "WindowTestSupport.h"
 
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -37,8 +38,9 @@ TEST_P(LevelWindowTest, TheMenuItemGivesAnExactSquareBoardWithTheCountRowRightBe
     item->trigger();
     QCoreApplication::processEvents();
 
-    EXPECT_EQ(form.outerWidth(), level.outerWidth);
-    EXPECT_EQ(form.outerHeight(), level.outerHeight);
+    // The window itself, under its menu bar: exactly as wide as the board, and the board and the
+    // count row high.
+    EXPECT_EQ(form.size(), QSize(S, form.menuBar()->height() + S + 28));
     EXPECT_EQ(form.centralWidget()->size(), QSize(S, S + 28));
     EXPECT_EQ(BoardWidget(form)->geometry(), QRect(0, 0, S, S));
     using Row = MainWindow::CountRowLabel;

@@ -67,23 +67,19 @@ TEST_F(MainWindowTest, TheCountRowTextsNeverRunIntoEachOther) {
     form.showCaught("99");
     form.showWrongClicks("99");
     EXPECT_LT(form.label(MainWindow::CountRowLabel::Caught)->geometry().right(), 168);
-    // Two digits at 288 must end inside the 300-px row: draw them on a wider strip and look for
-    // ink past its edge.
+    // Two digits at 288 must end inside the 300-px row: the label itself is drawn onto a strip wider
+    // than the window, at its own place, so that ink past the window's edge would show.
     QLabel* count = form.label(MainWindow::CountRowLabel::WrongClicks);
-    QImage strip(320, count->height(), QImage::Format_RGB32);
+    EXPECT_EQ(count->x(), 288) << "two digits fit at the designed place";
+    QImage strip(count->x() + count->width() + 32, count->height(), QImage::Format_RGB32);
     strip.fill(Qt::white);
-    {
-        QPainter painter(&strip);
-        painter.setFont(count->font());
-        painter.setPen(Qt::black);
-        painter.drawText(QRect(288, 0, 32, count->height()), static_cast<int>(count->alignment()), QStringLiteral("99"));
-    }
-    int inkRight = 0;
+    count->render(&strip, QPoint(count->x(), 0), QRegion(), QWidget::DrawChildren);
+    int inkRight = -1;
     for (int y = 0; y < strip.height(); ++y)
         for (int x = 0; x < strip.width(); ++x)
-            if (strip.pixel(x, y) != qRgb(255, 255, 255)) inkRight = std::max(inkRight, x);
-    EXPECT_GT(inkRight, 288);
-    EXPECT_LT(inkRight, 300) << "two digits stay inside the row";
+            if (qGray(strip.pixel(x, y)) < 128) inkRight = std::max(inkRight, x);
+    EXPECT_GT(inkRight, 288) << "the label shows its digits";
+    EXPECT_LT(inkRight, form.width()) << "two digits stay inside the row";
 }
 
 TEST_F(MainWindowTest, TheMenuHasEveryItemInOrderWithItsShortcut) {

@@ -29,7 +29,6 @@ using xsession::WaitUntil;
 
 // Wine starts a program in a few seconds, but the first start in a new prefix sets up its services.
 constexpr auto kStartUp = 60s;
-constexpr int kCircleSide = 25;
 
 std::string Setting(const char* name) {
     const char* value = std::getenv(name);
@@ -143,8 +142,11 @@ void PrintTicks(const std::string& name, const std::vector<double>& times) {
 class WineGame : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Run without Wine and the Windows build there is nothing to play: that fails, so that a run
+        // that did nothing is never taken for a pass.
         if (Setting("KLIKOLOV_WINDOWS_EXE").empty() || Setting("KLIKOLOV_WINE").empty())
-            GTEST_SKIP() << "run by scripts/windows-test.sh, which sets KLIKOLOV_WINDOWS_EXE and KLIKOLOV_WINE";
+            FAIL() << "KLIKOLOV_WINDOWS_EXE and KLIKOLOV_WINE are not set: scripts/windows-test.sh sets them up "
+                      "and runs this program";
         session_ = std::make_unique<XSession>(Size{1280, 1024});
         session_->Launch(Setting("KLIKOLOV_WINE"), {Setting("KLIKOLOV_WINDOWS_EXE")});
         player_ = std::make_unique<Player>(*session_);
