@@ -51,7 +51,8 @@ soak: deps
 	@cmake --build --preset asan --target klikolov monkey_tests
 	@build-asan/tests/monkey/monkey_tests --seconds=$(SOAK_SECONDS) $(if $(SEED),--seed=$(SEED))
 
-# Klikolov.exe and what it needs, as a zip for Windows players: build-windows/Klikolov-<version>-windows-x86_64.zip.
+# Klikolov.exe and what it needs, as a zip for Windows players: build-windows/Klikolov-<version>-windows-x86_64.zip,
+# and the same as an installer: build-windows/Klikolov-<version>-setup.exe.
 windows: deps
 	@./scripts/windows-build.sh >/dev/null
 

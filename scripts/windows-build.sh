@@ -8,7 +8,9 @@
 #                      libgcc_s_seh-1.dll, libstdc++-6.dll, libwinpthread-1.dll,
 #                      platforms/qwindows.dll, styles/qwindowsvistastyle.dll
 #
-# Prints the zip's path. With the toolkit cached this takes about half a minute.
+# From the same folder it builds the installer, Klikolov-<version>-setup.exe, beside the zip
+# (scripts/windows-installer.sh). Prints the zip's path. With the toolkit cached this takes about
+# half a minute.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,4 +48,9 @@ zip_file="$repo/$build/$name-windows-x86_64.zip"
 rm -f "$zip_file"
 (cd "$stage" && find "$name" -exec touch -d 2000-01-01T00:00:00Z {} + && zip -q -X -r -9 "$zip_file" "$name")
 echo "windows-build: $(du -h "$zip_file" | cut -f1) $zip_file" >&2
+
+# The installer's publisher is the author the "Autor" window names.
+author=$(sed -n 's/^KLIKOLOV_AUTHOR:STRING=//p' "$build/CMakeCache.txt")
+setup=$(scripts/windows-installer.sh "$stage/$name" "$version" "$author" "$build/$name-setup.exe")
+echo "windows-build: $(du -h "$setup" | cut -f1) $setup" >&2
 echo "$zip_file"
