@@ -6,7 +6,11 @@
 #      in the zip or part of Windows;
 #   4. Klikolov.exe from the unpacked zip played under Wine on its own Xvfb with real X input and
 #      read back pixel by pixel (tests/windows), with the tick figures under Wine beside the native
-#      program's.
+#      program's;
+#   5. the installer (Klikolov-<version>-setup.exe, built with the zip) in a fresh Wine prefix of its
+#      own: installed silently, its shortcut, uninstall entry and the program's manifest checked, the
+#      installed game played at 100, 200 and 150 %, and uninstalled, leaving the prefix as before
+#      (tests/windows/InstallerTest.cpp).
 # `make test` runs all of it. With the toolkit cached this takes a couple of minutes. Wine runs in a private prefix in a
 # temporary folder; at the end every Wine process that served it is ended and the folder removed.
 #
@@ -96,5 +100,11 @@ say "Klikolov.exe played under Wine on its own X server"
 cmake --build --preset default --target windows_tests
 env "${wine_env[@]}" KLIKOLOV_WINDOWS_EXE="$exe" KLIKOLOV_WINE="$wine" KLIKOLOV_WINESERVER="$wineserver" \
     build/tests/windows/windows_tests
+
+say "the installer in a fresh Wine prefix"
+cmake --build --preset default --target installer_tests
+KLIKOLOV_SETUP_EXE="${zip_file%-windows-x86_64.zip}-setup.exe" KLIKOLOV_WINDOWS_EXE="$exe" \
+    KLIKOLOV_PUBLISHER="$(sed -n 's/^KLIKOLOV_AUTHOR:STRING=//p' build-windows/CMakeCache.txt)" \
+    KLIKOLOV_WINE="$wine" KLIKOLOV_WINESERVER="$wineserver" build/tests/windows/installer_tests
 
 say "passed"

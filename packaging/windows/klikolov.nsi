@@ -23,7 +23,8 @@ ManifestDPIAware true
 !define PROGRAM "Klikolov.exe"
 !define SHORTCUT "Klikolov!.lnk"
 !define UNINSTALLER "Uninstall.exe"
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Klikolov"
+!define UNINSTALL_KEYS "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+!define UNINSTALL_KEY "${UNINSTALL_KEYS}\Klikolov"
 
 Name "Klikolov!"
 OutFile "${OUTFILE}"
@@ -87,9 +88,32 @@ FunctionEnd
 !insertmacro DefineWaitUntilGameEnds ""
 !insertmacro DefineWaitUntilGameEnds "un."
 
+; What the uninstaller removes besides what it lists by name, when the installation made them: the
+; folder above the game's (%LOCALAPPDATA%\Programs is not there until some program goes there) and
+; the player's list of uninstall entries. An installation over an earlier one keeps its record.
+Var CreatedFolder
+Var CreatedKeys
+
 Section "$(GameSection)" Game
     SectionIn RO
     Call WaitUntilGameEnds
+    ClearErrors
+    ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "DisplayName"
+    IfErrors firstInstallation
+    ReadRegStr $CreatedFolder HKCU "${UNINSTALL_KEY}" "CreatedFolder"
+    ReadRegStr $CreatedKeys HKCU "${UNINSTALL_KEY}" "CreatedKeys"
+    Goto recorded
+    firstInstallation:
+    ${GetParent} "$INSTDIR" $0
+    IfFileExists "$0\*.*" keysBefore
+    StrCpy $CreatedFolder $0
+    keysBefore:
+    ClearErrors
+    EnumRegKey $0 HKCU "${UNINSTALL_KEYS}" 0
+    IfErrors 0 recorded
+    StrCpy $CreatedKeys 1
+    recorded:
+
     !insertmacro InstallFiles
     SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\${UNINSTALLER}"
@@ -107,6 +131,10 @@ Section "$(GameSection)" Game
     ; In KiB, as "Apps & features" reads it: the program's files and the uninstaller.
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+    StrCmp $CreatedFolder "" +2
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "CreatedFolder" $CreatedFolder
+    StrCmp $CreatedKeys "" +2
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "CreatedKeys" $CreatedKeys
 SectionEnd
 
 Section /o "$(DesktopSection)" DesktopShortcut
@@ -132,10 +160,16 @@ FunctionEnd
 ; What the installer put there, by name: anything else the player keeps in the folder stays, and
 ; so does the folder then.
 Section "Uninstall"
+    ReadRegStr $CreatedFolder HKCU "${UNINSTALL_KEY}" "CreatedFolder"
+    ReadRegStr $CreatedKeys HKCU "${UNINSTALL_KEY}" "CreatedKeys"
     Delete "$SMPROGRAMS\${SHORTCUT}"
     Delete "$DESKTOP\${SHORTCUT}"
     !insertmacro UninstallFiles
     Delete "$INSTDIR\${UNINSTALLER}"
     RMDir "$INSTDIR"
+    StrCmp $CreatedFolder "" +2
+    RMDir $CreatedFolder
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
+    StrCmp $CreatedKeys "1" 0 +2
+    DeleteRegKey /ifempty HKCU "${UNINSTALL_KEYS}"
 SectionEnd

@@ -35,39 +35,6 @@ std::string Setting(const char* name) {
     return value ? value : "";
 }
 
-// What is wrong with the circle on the board, or "" if it is a disc of pure red in a one-pixel outline
-// of pure black, 25 pixels across, on white: the red grown by a pixel is a 25 x 25 box, everything
-// outside it is white, everything in it white, red or black, red never touches white and black
-// always touches white.
-std::string CircleFault(const Image& board) {
-    const auto red = RedBounds(board);
-    if (!red) return "no red on the board";
-    const Rect box{red->x - 1, red->y - 1, red->width + 2, red->height + 2};
-    if (box.width != kCircleSide || box.height != kCircleSide) return "the circle's box is not 25 x 25";
-    const auto at = [&](int x, int y) {
-        const bool inside = x >= 0 && y >= 0 && x < board.Width() && y < board.Height();
-        return inside ? board.Pixel(x, y) : xsession::kWhite;
-    };
-    for (int y = 0; y < board.Height(); ++y)
-        for (int x = 0; x < board.Width(); ++x) {
-            const Rgb p = board.Pixel(x, y);
-            if (!box.Contains({x, y})) {
-                if (p != xsession::kWhite) return "something besides the circle is drawn on the board";
-                continue;
-            }
-            if (p != xsession::kWhite && p != xsession::kRed && p != xsession::kBlack) {
-                char text[64];
-                std::snprintf(text, sizeof text, "pixel (%d, %d) is #%06X", x, y, p);
-                return text;
-            }
-            const bool touchesWhite = at(x - 1, y) == xsession::kWhite || at(x + 1, y) == xsession::kWhite ||
-                                      at(x, y - 1) == xsession::kWhite || at(x, y + 1) == xsession::kWhite;
-            if (p == xsession::kRed && touchesWhite) return "red touches white: no black outline there";
-            if (p == xsession::kBlack && !touchesWhite) return "black inside the circle";
-        }
-    return "";
-}
-
 // A white spot of the board well away from whatever red is on it.
 Point AwayFromTheRed(const Image& board) {
     const auto red = RedBounds(board);
