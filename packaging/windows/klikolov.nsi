@@ -61,7 +61,7 @@ VIAddVersionKey /LANG=1051 "OriginalFilename" "Klikolov-${VERSION}-setup.exe"
 
 LangString GameSection ${LANG_SLOVAK} "Klikolov! a ponuka Štart"
 LangString DesktopSection ${LANG_SLOVAK} "Zástupca na pracovnej ploche"
-LangString GameRunning ${LANG_SLOVAK} "Klikolov! je spustený. Ukončite ho (Hra → Koniec) a stlačte Opakovať."
+LangString GameRunning ${LANG_SLOVAK} "Klikolov! je spustený a jeho súbory sa nedajú zmeniť. Ukončite ho (Hra → Koniec) a skúste to znova."
 
 ; Windows does not let a running program's file be opened for writing: while Klikolov.exe in the
 ; folder runs, neither the installer nor the uninstaller touches anything. Asks the player to end

@@ -474,6 +474,21 @@ TEST_F(InstalledGame, At150PercentTheBoardStaysCrisp) {
     EndGame(player);
 }
 
+// An installation over the first one, as an update is installed, with the desktop shortcut asked for:
+// the same files and entry, and the shortcut on the desktop (which the last case sees removed).
+TEST_F(InstalledGame, InstallingAgainWithDesktopAddsTheDesktopShortcut) {
+    const auto files = InstalledFiles();
+    const auto entry = it().wine->ReadKey(kUninstallKey);
+    const auto installed = it().wine->Run({Setting("KLIKOLOV_SETUP_EXE"), "/S", "/DESKTOP"}, kInstall);
+    ASSERT_TRUE(installed && installed->Exited() && installed->Code() == 0);
+    EXPECT_EQ(InstalledFiles(), files);
+    EXPECT_EQ(Describe(it().wine->ReadKey(kUninstallKey)), Describe(entry));
+    // The profile's Desktop is the home folder.
+    const auto link = ReadShellLink(it().wine->Home() / kShortcut);
+    ASSERT_TRUE(link) << "no desktop shortcut";
+    EXPECT_EQ(link->target, it().folder + "\\Klikolov.exe");
+}
+
 TEST_F(InstalledGame, TheUninstallerLeavesEverythingInPlaceWhileTheGameRuns) {
     Player player(*it().session);
     ASSERT_TRUE(StartGame(player, 96));
