@@ -129,7 +129,9 @@ std::vector<std::string> ManifestsOf(const std::filesystem::path& program) {
     const std::size_t optional = pe + 24;
     constexpr std::uint32_t kPe32Plus = 0x20B;
     if (Read16(bytes, optional) != kPe32Plus) return {};
-    const std::uint32_t resourcesRva = Read32(bytes, optional + 112 + 2 * 8);
+    // The resource table's entry among the data directories, which begin 112 bytes in.
+    constexpr std::size_t kResourceDirectory = 112 + 2 * 8;
+    const std::uint32_t resourcesRva = Read32(bytes, optional + kResourceDirectory);
     const std::size_t table = optional + Read16(bytes, pe + 20);
     // A relative virtual address as a place in the file, through the section holding it.
     const auto place = [&](std::uint32_t rva) -> std::size_t {
@@ -211,14 +213,14 @@ TextLook LookOfText(const Image& image) {
 
 std::string Describe(const std::set<std::string>& paths) {
     std::string text;
-    for (const auto& path : paths) text += "\n  " + path;
+    for (const auto& path : paths) text.append("\n  ").append(path);
     return text.empty() ? " none" : text;
 }
 
 std::string Describe(const std::optional<RegistryValues>& values) {
     if (!values) return "no key";
     std::string text;
-    for (const auto& [name, value] : *values) text += "\n  " + name + " = " + value;
+    for (const auto& [name, value] : *values) text.append("\n  ").append(name).append(" = ").append(value);
     return text.empty() ? "a key with no values" : text;
 }
 
