@@ -1,6 +1,7 @@
 // Start-up settings and the way out.
 #include "Startup.h"
 
+#include <QGuiApplication>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -49,6 +50,10 @@ bool isPrivateFolder(const std::string& path) {
 #endif
 
 void prepareEnvironment() {
+    // Each pixel of the board's picture is shown as a whole number of screen pixels: at a display
+    // scale of 150 % the windows are drawn 1:1, from 175 % on at twice the size. Qt would otherwise
+    // scale by 1.5 and show the picture's pixels one or two screen pixels wide, unevenly.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
 #ifdef Q_OS_UNIX
     // Qt looks into the runtime folder on the way up. A login that lost only the variable (su,
     // ssh) still has its folder: use it. Where there is none at all, Qt makes its own private

@@ -4,7 +4,8 @@
 namespace klikolov::ui {
 
 // The game keeps nothing on disk and starts no other program; outside a desktop session the
-// toolkit would start a session bus for it. Call before the application object exists.
+// toolkit would start a session bus for it. The display scale is rounded to a whole number where
+// it is not one. Call before the application object exists.
 void prepareEnvironment();
 
 // Ends the process once the game's windows are gone, without the toolkit's own teardown.
