@@ -198,7 +198,7 @@ struct TextLook {
 
 TextLook LookOfText(const Image& image) {
     TextLook look;
-    for (const auto& [first, last] : InkRuns(image, false, 0)) look.inkRows = std::max(look.inkRows, last - first + 1);
+    for (const auto& [first, last] : InkRuns(image, false, 1)) look.inkRows = std::max(look.inkRows, last - first + 1);
     int inked = 0, mixed = 0;
     for (int y = 0; y + 1 < image.Height(); y += 2)
         for (int x = 0; x + 1 < image.Width(); x += 2) {
