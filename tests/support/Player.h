@@ -77,8 +77,6 @@ using xsession::IsInk;
 std::optional<Point> RedPoint(const Image& board);
 // The smallest rectangle holding all the red, if there is red.
 std::optional<Rect> RedBounds(const Image& board);
-// The circle's side on the board, its black outline included.
-inline constexpr int kCircleSide = 25;
 // What is wrong with the circle on the board, or "" if it is a disc of pure red in a one-pixel
 // outline of pure black, 25 pixels across, on white.
 std::string CircleFault(const Image& board);
