@@ -1,23 +1,35 @@
 #!/usr/bin/env bash
-# Installs with apt exactly the Debian packages that building, running and testing Klikolov! need,
-# and only those that are missing. Safe to run again and again.
+# Installs with apt the Debian packages Klikolov! needs, only those that are missing. Safe to run
+# again and again; it says what it installs.
+#
+#   scripts/install-deps.sh run    what building, running and packaging the game need
+#                                  (make build, make run, make package)
+#   scripts/install-deps.sh test   that and everything the tests, analysers, fuzzing, benchmarks
+#                                  and the Windows build need (make test and the other commands)
 set -euo pipefail
 
-packages=(
-    # building
+# Building, running and packaging the game.
+run_packages=(
     cmake ninja-build g++ make pkg-config
     qt6-base-dev libgl-dev
     # the font the windows are drawn in: Liberation Sans, whose letter widths the layout is made for
     fonts-liberation2
+    # Debian's hardening flags for the build (dpkg-buildflags), and the package's library
+    # dependencies (dpkg-shlibdeps, which reads the program's type with file)
+    dpkg-dev file
+)
+
+# Everything else, for the checks. One package (or a few that belong together) per purpose, with
+# the reason on the comment line above it.
+test_packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # the window tests stand in for a screen reader through Qt's platform interface
     qt6-base-private-dev
     # fuzzing the game's event sequences: clang and its libFuzzer
     clang libclang-rt-14-dev
-    # the analysers run over our sources: clang-tidy and clazy (both on clang 14), jq for the build's
-    # compile commands
-    clang-tidy-14 clazy jq
+    # the analysers the analysis build runs as it compiles: clang-tidy and clazy (both on clang 14)
+    clang-tidy-14 clazy
     # whole-program tests: a virtual X server, real input and screenshots
     xvfb xauth xdotool x11-utils imagemagick libx11-dev libxtst-dev libxext-dev
     # ... under real X window managers (xfwm4 keeps its settings behind a private session bus)
@@ -37,9 +49,9 @@ packages=(
     at-spi2-core python3-pyatspi libglib2.0-bin
     # whole-program test of what the game touches: files, programs, sockets (its session bus: above)
     strace
-    # the Debian package and the desktop files' checks: hardening flags, lintian, hardening-check
-    # (in devscripts), the manual page's rendering, AppStream validation and composition
-    dpkg-dev file desktop-file-utils appstream appstream-compose lintian devscripts man-db
+    # the Debian package and the desktop files' checks: lintian, hardening-check (in devscripts),
+    # the manual page's rendering, AppStream validation and composition
+    desktop-file-utils appstream appstream-compose lintian devscripts man-db
     # Windows: MinGW-w64 cross compilers (C for Qt's bundled libraries, C++, windres), GoogleTest's
     # sources to build for Windows, Qt's host tools and dpkg-source for building Qt for Windows from
     # Debian's source package, Wine to run what is built, zip for the player's download
@@ -49,6 +61,12 @@ packages=(
     nsis
 )
 
+case "${1:-}" in
+    run) set_name="the run set (building, running and packaging the game)"; packages=("${run_packages[@]}") ;;
+    test) set_name="the run and test sets (the game and all its checks)"; packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: scripts/install-deps.sh run|test" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
@@ -57,11 +75,11 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
-    echo "install-deps: all ${#packages[@]} packages are installed."
+    echo "install-deps: all ${#packages[@]} packages of $set_name are installed."
     exit 0
 fi
 
-echo "install-deps: installing ${missing[*]}"
+echo "install-deps: $set_name: installing ${missing[*]} (and what they depend on)"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 $sudo apt-get update -q
