@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Qt for Windows (Core, Gui, Widgets and the Windows platform and style plugins) once per
 # machine, from Debian's own qt6-base source package, cross-compiled with MinGW-w64. The result
-# goes to a cache folder outside the clone, keyed by Qt's version, the options below, the patches
-# and the compiler, and is reused by every later run: the first run takes about half an hour on
+# goes to a cache folder outside the clone, keyed by Qt's version, the options below and the
+# compiler, and is reused by every later run: the first run takes about half an hour on
 # 2 cores (77 MB installed), later runs return at once.
 #
 #   scripts/windows-toolkit.sh            build if missing, then print the toolkit's folder
@@ -23,7 +23,6 @@ main() {
 
     repo=$(cd "$(dirname "$0")/.." && pwd)
     toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
-    patches_dir="$repo/scripts/windows-toolkit-patches"
 
     qt_source_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools 2>/dev/null || true)
     if [ -z "$qt_source_version" ]; then
@@ -58,7 +57,6 @@ main() {
         printf '%s\n' "${qt_options[@]}"
         echo "$compiler $compiler_version"
         cat "$toolchain"
-        cat "$patches_dir"/*.patch 2>/dev/null || true
     } | sha256sum | cut -c1-12)
 
     cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/klikolov
@@ -107,13 +105,18 @@ main() {
     say "building Qt $qt_version for Windows into $prefix"
     say "this happens once per machine and takes about 30 minutes on 2 cores"
 
-    # A private apt configuration with the archive's source lists: the same suites the machine uses.
+    # A private apt configuration with the archive's source lists: the release the machine runs.
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    if [ -z "$codename" ]; then
+        echo "windows-toolkit: /etc/os-release names no release (VERSION_CODENAME)" >&2
+        exit 1
+    fi
     apt_dir="$work/apt"
     mkdir -p "$apt_dir/lists/partial" "$apt_dir/sources.list.d" "$apt_dir/cache/archives/partial"
     printf '%s\n' \
-        "deb-src http://deb.debian.org/debian bookworm main" \
-        "deb-src http://deb.debian.org/debian bookworm-updates main" \
-        "deb-src http://deb.debian.org/debian-security bookworm-security main" \
+        "deb-src http://deb.debian.org/debian $codename main" \
+        "deb-src http://deb.debian.org/debian $codename-updates main" \
+        "deb-src http://deb.debian.org/debian-security $codename-security main" \
         >"$apt_dir/sources.list"
     apt_private=(
         -o Dir::Etc::SourceList="$apt_dir/sources.list"
@@ -128,12 +131,8 @@ main() {
     (cd "$work" && apt-get "${apt_private[@]}" source --download-only "qt6-base=$qt_source_version") \
         >>"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
     (cd "$work" && dpkg-source -x ./*.dsc qtbase) >>"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
-
-    for patch in "$patches_dir"/*.patch; do
-        [ -e "$patch" ] || continue
-        say "applying $(basename "$patch")"
-        patch -d "$work/qtbase" -p1 --forward --batch <"$patch" >&2
-    done
+    # Qt is built as Debian ships it. A change to its source would be a patch applied here, with its
+    # reason, and its text would join the cache key above.
 
     say "configuring"
     nice -n 10 cmake -G Ninja -S "$work/qtbase" -B "$work/build" \
