@@ -11,15 +11,28 @@
 #      own: installed silently, its shortcut, uninstall entry and the program's manifest checked, the
 #      installed game played at 100, 200 and 150 %, and uninstalled, leaving the prefix as before
 #      (tests/windows/InstallerTest.cpp).
-# `make test` runs all of it. With the toolkit cached this takes a couple of minutes. Wine runs in a private prefix in a
-# temporary folder; at the end every Wine process that served it is ended and the folder removed.
+# `make test` runs all of it. With the toolkit cached this takes a couple of minutes. Wine runs in a
+# private prefix in a temporary folder. The script runs as the child of a reaper (run_reaped, from
+# tests/support): Wine's server and services, which detach, come back to it, and when the script
+# ends it ends them by their process ids; the folder is removed.
 #
 #   scripts/windows-test.sh              all of it
 #   scripts/windows-test.sh --core-only  step 1 alone (needs no toolkit; about two minutes)
+#
+# The native build it plays beside Wine (and builds its test program in) is PRESET's (default).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
+preset=${PRESET:-default}
+build=$(cmake -DPRESET="$preset" -P cmake/PresetBinaryDir.cmake)
+
+if [ -z "${KLIKOLOV_REAPED:-}" ]; then
+    [ -f "$build/CMakeCache.txt" ] || cmake --preset "$preset" -DKLIKOLOV_BUILD_TESTS=ON >/dev/null
+    cmake --build --preset "$preset" --target run_reaped >/dev/null
+    KLIKOLOV_REAPED=1 exec "$build/tests/support/run_reaped" "$0" "$@"
+fi
+
 started=$(date +%s)
 say() { echo "windows-test [$(( $(date +%s) - started )) s]: $*"; }
 
@@ -28,8 +41,7 @@ wineserver=/usr/lib/wine/wineserver
 compiler=x86_64-w64-mingw32-g++-posix
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/klikolov-windows-XXXXXX")
 
-# Only the commands that run Wine get its variables, so that the clean-up below finds exactly the
-# processes that served this prefix.
+# Only the commands that run Wine get its variables.
 wine_env=(
     WINEPREFIX="$tmp/wine"
     WINEDEBUG=-all
@@ -43,17 +55,10 @@ for dll in libstdc++-6.dll libwinpthread-1.dll; do
 done
 core_path="$(IFS=';'; echo "${runtime_dirs[*]}")"
 
+# Wine's server is asked to end what serves this prefix; whatever does not go (a server that did
+# not answer, say) is ended by run_reaped, by its process id, when this script has ended.
 end_wine() {
     env "${wine_env[@]}" "$wineserver" -k 2>/dev/null || true
-    # Whatever still runs with this prefix (a server that did not answer, say), by its PID.
-    local environ pid
-    for environ in /proc/[0-9]*/environ; do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        if grep -qzxF "WINEPREFIX=$tmp/wine" "$environ" 2>/dev/null; then
-            kill -KILL "$pid" 2>/dev/null || true
-        fi
-    done
     rm -rf "$tmp"
 }
 trap end_wine EXIT
@@ -97,14 +102,14 @@ done < <(find "$(dirname "$exe")" -iname '*.exe' -o -iname '*.dll')
 [ "$missing" -eq 0 ]
 
 say "Klikolov.exe played under Wine on its own X server"
-cmake --build --preset default --target windows_tests
+cmake --build --preset "$preset" --target windows_tests
 env "${wine_env[@]}" KLIKOLOV_WINDOWS_EXE="$exe" KLIKOLOV_WINE="$wine" KLIKOLOV_WINESERVER="$wineserver" \
-    build/tests/windows/windows_tests
+    "$build/tests/windows/windows_tests"
 
 say "the installer in a fresh Wine prefix"
-cmake --build --preset default --target installer_tests
+cmake --build --preset "$preset" --target installer_tests
 KLIKOLOV_SETUP_EXE="${zip_file%-windows-x86_64.zip}-setup.exe" KLIKOLOV_WINDOWS_EXE="$exe" \
     KLIKOLOV_PUBLISHER="$(sed -n 's/^KLIKOLOV_AUTHOR:STRING=//p' build-windows/CMakeCache.txt)" \
-    KLIKOLOV_WINE="$wine" KLIKOLOV_WINESERVER="$wineserver" build/tests/windows/installer_tests
+    KLIKOLOV_WINE="$wine" KLIKOLOV_WINESERVER="$wineserver" "$build/tests/windows/installer_tests"
 
 say "passed"
