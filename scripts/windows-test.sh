@@ -30,7 +30,7 @@ build=$(cmake -DPRESET="$preset" -P cmake/PresetBinaryDir.cmake)
 if [ -z "${KLIKOLOV_REAPED:-}" ]; then
     [ -f "$build/CMakeCache.txt" ] || cmake --preset "$preset" -DKLIKOLOV_BUILD_TESTS=ON >/dev/null
     cmake --build --preset "$preset" --target run_reaped >/dev/null
-    KLIKOLOV_REAPED=1 exec "$build/tests/support/run_reaped" "$0" "$@"
+    KLIKOLOV_REAPED=1 exec "$build/tests/support/run_reaped" "$repo/scripts/windows-test.sh" "$@"
 fi
 
 started=$(date +%s)
