@@ -4,7 +4,6 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -55,23 +54,21 @@ bool ReapEnded() {
 }  // namespace
 
 std::vector<std::string> EndDescendants(Milliseconds grace) {
+    using Clock = std::chrono::steady_clock;
     std::vector<std::string> found;
-    std::set<pid_t> signalled;
-    auto deadline = Clock::now() + grace;
-    int signal = SIGTERM;
+    std::set<pid_t> asked;
+    const auto deadline = Clock::now() + grace;
     while (!ReapEnded()) {
+        // Each child is asked once to end; after the grace time, whatever is still there (and
+        // whatever comes back to us from then on) is forced.
+        const bool force = Clock::now() >= deadline;
         for (const pid_t pid : Children()) {
-            // A process that has ended but is not yet reaped still reads as a child: no name.
-            if (!signalled.insert(pid).second && signal == SIGTERM) continue;
-            if (std::filesystem::exists("/proc/" + std::to_string(pid) + "/comm") && signal == SIGTERM)
+            if (force) {
+                ::kill(pid, SIGKILL);
+            } else if (asked.insert(pid).second) {
                 found.push_back(NameOf(pid));
-            ::kill(pid, signal);
-        }
-        if (Clock::now() >= deadline) {
-            // What did not go when asked is forced, and so is everything that comes back after it.
-            signal = SIGKILL;
-            signalled.clear();
-            deadline = Clock::time_point::max();
+                ::kill(pid, SIGTERM);
+            }
         }
         std::this_thread::sleep_for(Milliseconds(10));
     }

@@ -16,8 +16,8 @@ namespace {
 
 volatile sig_atomic_t command = 0;
 
-void PassOn(int signal) {
-    if (command > 0) ::kill(command, signal);
+void PassOn(int number) {
+    if (command > 0) ::kill(command, number);
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     command = pid;
     struct sigaction passOn{};
     passOn.sa_handler = PassOn;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &passOn, nullptr);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(number, &passOn, nullptr);
 
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
