@@ -9,8 +9,12 @@ namespace klikolov::ui {
 
 namespace {
 
-// The error box on screen, while one is: the game shows one at a time.
-QPointer<QMessageBox> openBox;
+// The error box on screen, while one is: the game shows one at a time. Made when first asked for,
+// so that no object of Qt's is built before the program starts.
+QPointer<QMessageBox>& openBox() {
+    static QPointer<QMessageBox> box;
+    return box;
+}
 
 }  // namespace
 
@@ -19,14 +23,14 @@ void showError(const QString& message) noexcept {
         // The box's own event loop goes on running the game, so a rule that keeps failing (on
         // every tick, say) fails again while the box is up: the open box then shows the latest
         // error rather than opening another box inside it, and so on without end.
-        if (openBox) {
-            openBox->setText(message);
+        if (openBox()) {
+            openBox()->setText(message);
             return;
         }
         QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), message, QMessageBox::Ok);
         // Until it is answered, no window of the game takes input.
         box.setWindowModality(Qt::ApplicationModal);
-        openBox = &box;
+        openBox() = &box;
         box.exec();
     } catch (...) {
         // Not even the box could be shown (no memory left): the game carries on without it.
