@@ -432,6 +432,7 @@ void Bench::RunPresses() {
     const std::vector<Sighting> presses = Presses(window, expert, kPressOnlySamples);
     game->Stop();
     std::vector<double> latency;
+    latency.reserve(presses.size());
     for (const Sighting& s : presses) latency.push_back(s.at);
     std::printf("press to white on X, 700x700: median %.3f ms, 95th pct %.3f ms, n=%zu; load average %s\n",
                 Median(latency), Percentile(latency, 0.95), latency.size(), LoadAverage().c_str());
