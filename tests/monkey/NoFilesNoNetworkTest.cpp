@@ -324,8 +324,9 @@ TEST_P(NoFilesNoNetwork, AGameLevelsAndInformationWindowsWriteNothingRunNothingA
         }
     }
     EXPECT_GE(displayConnections, 1) << "the trace shows no connection to the display: it traced nothing";
-    if (!allowed.toolkitRuntimeFolder.empty() && fs::exists(allowed.toolkitRuntimeFolder))
+    if (!allowed.toolkitRuntimeFolder.empty() && fs::exists(allowed.toolkitRuntimeFolder)) {
         EXPECT_TRUE(fs::is_empty(allowed.toolkitRuntimeFolder)) << "the game put something in Qt's runtime folder";
+    }
     std::ostringstream list;
     for (const std::string& finding : findings) list << "  " << finding << '\n';
     EXPECT_TRUE(findings.empty()) << "the game " << findings.size() << " times did what it must not:\n"
