@@ -294,10 +294,15 @@ TEST_F(GnomeGameTest, OHreChosenAgainComesToTheFrontAndIsActive) {
         return about && main && about->focused && about->stackPosition > main->stackPosition;
     };
     EXPECT_TRUE(WaitUntil(inFront, kSoon, 20ms)) << "\"O hre\" stayed behind the main window";
-    // And the screen shows it: its text, not the white board.
-    const auto about = session_->FindWindow(kOHreTitle);
-    ASSERT_TRUE(about);
-    EXPECT_FALSE(xsession::InkRuns(session_->Capture(about->frame), false, 2).empty());
+    // And the screen shows it, once the shell has drawn it where it now stands: its text, not the
+    // white board.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto about = session_->FindWindow(kOHreTitle);
+            return about && !xsession::InkRuns(session_->Capture(about->frame), false, 2).empty();
+        },
+        kSoon, 20ms))
+        << "\"O hre\" is in front but not drawn";
 }
 
 // Opening "O hre" and then pressing straight on the main window's "Úroveň" title to choose Expert
