@@ -264,12 +264,7 @@ TEST_P(WaylandGameTest, EveryWayOfEndingEndsTheProcessEveryTime) {
 // while "O hre" is active activates the main window and opens a menu at once; the shortcuts must
 // work after the item is chosen.
 TEST_P(WaylandGameTest, ShortcutsWorkAfterTheMainWindowIsActivatedThroughItsMenu) {
-    struct Case {
-        const char* what;
-        Menu menu;
-        int item;
-    };
-    for (const Case& c : {Case{"Úroveň, Expert", Menu::Level, 2}, Case{"Hra, Nová hra", Menu::Game, klikolov::play::kNewGameItem}}) {
+    for (const klikolov::play::MenuChoice& c : klikolov::play::kChoicesFromAnotherWindow) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WaitUntil([&] { return !desktop_->FindView(kMainTitle); }, kSoon, 20ms));
         ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();

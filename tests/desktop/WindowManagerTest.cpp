@@ -174,12 +174,7 @@ TEST_P(WindowManagerTest, ShortcutsWorkAfterTheMainWindowIsActivatedThroughItsMe
     ASSERT_TRUE(WaitUntil([&] { return !session_->IsMapped(about); }, kSoon, 10ms)) << "Return did not reach O hre";
     EXPECT_EQ(player_->CaptureCount(Count::WrongClicks), wrongOne) << "Ctrl+N started a game from \"O hre\"";
 
-    struct Case {
-        const char* what;
-        Menu menu;
-        int item;
-    };
-    for (const Case& c : {Case{"Úroveň, Expert", Menu::Level, 2}, Case{"Hra, Nová hra", Menu::Game, klikolov::play::kNewGameItem}}) {
+    for (const klikolov::play::MenuChoice& c : klikolov::play::kChoicesFromAnotherWindow) {
         SCOPED_TRACE(c.what);
         // "O hre" again, active; then straight to the main window's menu.
         about = OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);

@@ -63,6 +63,16 @@ inline constexpr int kExitItem = 2;
 inline constexpr int kAboutItem = 0;
 inline constexpr int kAuthorItem = 1;
 
+// Items a player may choose straight from the main window's menu bar while another window of the
+// game is active; the main window's shortcuts must work after each.
+struct MenuChoice {
+    const char* what;
+    Menu menu;
+    int item;
+};
+inline constexpr MenuChoice kChoicesFromAnotherWindow[] = {{"Úroveň, Expert", Menu::Level, 2},
+                                                          {"Hra, Nová hra", Menu::Game, kNewGameItem}};
+
 enum class Count { Caught, WrongClicks };
 
 // The environment the game is started with on a test's X server: Qt on X, and no session bus whatever
