@@ -43,8 +43,21 @@ int main(int argc, char** argv) {
     passOn.sa_handler = PassOn;
     for (const int number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(number, &passOn, nullptr);
 
+    // Orphans that come back to us and end are reaped as they end, not when the command does: a
+    // daemon restarted again and again (a service its bus activates) would otherwise fill the
+    // process table with zombies.
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    for (;;) {
+        int ended = 0;
+        const pid_t reaped = ::waitpid(-1, &ended, 0);
+        if (reaped == pid) {
+            status = ended;
+            break;
+        }
+        if (reaped < 0 && errno != EINTR) {
+            std::perror("run_reaped: waitpid");
+            return 1;
+        }
     }
     command = 0;
     for (const std::string& process : xsession::EndDescendants(xsession::Milliseconds(5000)))
