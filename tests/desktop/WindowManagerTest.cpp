@@ -76,7 +76,6 @@ protected:
 
     XWindowId OpenInfoWindow(int item, const char* title) {
         EXPECT_TRUE(player_->Choose(Menu::Help, item));
-        player_->WindowsChanged();
         const auto window = session_->WaitForWindow(title, kSoon);
         EXPECT_TRUE(window) << "no window " << title;
         return window.value_or(0);
@@ -145,7 +144,6 @@ TEST_P(WindowManagerTest, AnInformationWindowBehindTheMainWindowChosenAgainComes
     // A press on the board puts the main window in front: it counts a wrong click.
     const auto wrongZero = player_->CaptureCount(Count::WrongClicks);
     player_->Press({20, 280});
-    player_->WindowsChanged();
     ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::WrongClicks) != wrongZero; }, kSoon, 10ms));
     ASSERT_TRUE(WaitUntil(
         [&] { return manager_->Active() == player_->Main() && manager_->Topmost() == player_->Main(); }, kSoon, 10ms));
@@ -168,7 +166,7 @@ TEST_P(WindowManagerTest, ShortcutsWorkAfterTheMainWindowIsActivatedThroughItsMe
     // it closes "O hre" (its OK button has the focus): once it is gone, Ctrl+N has been dealt with.
     XWindowId about = OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
     ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == about; }, kSoon, 10ms));
-    player_->LetFocusSettle();
+    ASSERT_TRUE(player_->WaitForFocus(about));
     session_->KeyChord({XK_Control_L, XK_n});
     session_->KeyChord({XK_Return});
     ASSERT_TRUE(WaitUntil([&] { return !session_->IsMapped(about); }, kSoon, 10ms)) << "Return did not reach O hre";
@@ -190,7 +188,7 @@ TEST_P(WindowManagerTest, ShortcutsWorkAfterTheMainWindowIsActivatedThroughItsMe
         player_->Press({5, 5});
         ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::WrongClicks) != before; }, kSoon, 10ms));
 
-        player_->LetFocusSettle();
+        ASSERT_TRUE(player_->WaitForFocus(player_->Main()));
         session_->KeyChord({XK_Control_L, XK_n});
         EXPECT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::WrongClicks) == wrongZero; }, kSoon, 10ms))
             << "Ctrl+N did nothing";
@@ -198,12 +196,10 @@ TEST_P(WindowManagerTest, ShortcutsWorkAfterTheMainWindowIsActivatedThroughItsMe
         session_->KeyChord({XK_Control_L, XK_p});
         const auto box = session_->WaitForWindow(klikolov::play::kEndBoxTitle, kSoon);
         ASSERT_TRUE(box) << "Ctrl+P did nothing";
-        player_->WindowsChanged();
         ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == *box; }, kSoon, 10ms));
-        player_->LetFocusSettle();
+        ASSERT_TRUE(player_->WaitForFocus(*box));
         session_->KeyChord({XK_Return});
         ASSERT_TRUE(WaitUntil([&] { return !session_->IsMapped(*box); }, kSoon, 10ms)) << "the box stayed";
-        player_->WindowsChanged();
     }
 }
 

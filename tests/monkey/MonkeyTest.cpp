@@ -518,7 +518,6 @@ private:
     void NewGame(bool fromMenu) {
         Log(fromMenu ? "Hra > Nová hra" : "Ctrl+N");
         const bool alreadyZero = caught_ == 0 && wrong_ == 0;
-        player_.LetFocusSettle();
         const TimePoint sent = Clock::now();
         if (fromMenu) {
             const auto chosen = player_.Choose(Menu::Game, kNewGameItem);
@@ -576,7 +575,6 @@ private:
             Fail() << "no box titled \"" << kEndBoxTitle << "\" after Prerušiť";
             return;
         }
-        player_.WindowsChanged();
         ticks_.Stopped();  // the game stops its timer before it shows the box
         if (!WaitUntil([&] { return player_.Painted(*box); }, kSoon)) {
             Fail() << "the end-of-game box never showed";
@@ -587,7 +585,6 @@ private:
             if (const auto target = VisibleTarget(board, Covering(), Uniform(0, 1) == 0)) {
                 Log("press while the box is open");
                 session_.Click(player_.ToRoot(*target), Uniform(1, 3));
-                player_.WindowsChanged();
                 ++stats_.pressesWhileBoxOpen;
             }
         }
@@ -609,7 +606,6 @@ private:
             Fail() << "the end-of-game box did not close";
             return;
         }
-        player_.WindowsChanged();
         // The answer that closed the box reached the game after the press, over the same connection:
         // the game has handled the press by now. A count it made shows here, or, painted late, in
         // the check of the counts before the next press.

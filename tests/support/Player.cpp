@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace klikolov::play {
 
@@ -16,13 +15,7 @@ using namespace std::chrono_literals;
 using xsession::WaitUntil;
 
 constexpr int kMenuFrame = 3;   // a drop-down's frame, left out when its lines are looked for
-// Qt overlooks a press on the menu bar that comes right after a menu closed (measured: most such
-// presses at once, none 30 ms later), or soon after a press on another window of the program
-// that followed it (now and then 100 ms later, never 150 ms later). No player is that quick; the
-// player here leaves the menu bar alone this long after either.
-constexpr auto kMenuBarRest = 200ms;
-// How long after a change of windows keys wait, for the keyboard focus to settle.
-constexpr auto kFocusSettles = 200ms;
+constexpr int kTitleGap = 6;    // the least gap between two titles on the menu bar
 // A circle stays on the board for a second unless caught: reading the whole board this often misses none.
 constexpr auto kBoardPoll = 10ms;
 
@@ -91,6 +84,9 @@ std::vector<std::pair<std::string, std::string>> GameEnvironment(
     origin_ = *board;
     const Rect g = session_.Geometry(main_);
     windowColour_ = session_.PixelAt(main_, {g.width - 1, g.height - 1});
+    menuTitles_ = MenuTitles();
+    if (menuTitles_.size() != kMenuCount)
+        return ::testing::AssertionFailure() << "the menu bar shows " << menuTitles_.size() << " titles";
     return ::testing::AssertionSuccess();
 }
 
@@ -135,21 +131,39 @@ bool Player::WaitForWhite(Rect part, Milliseconds timeout) {
 }
 
 void Player::KeysTo(XWindowId window, const std::vector<XKeySym>& chord) {
-    LetFocusSettle();
-    session_.Focus(window);
+    if (const auto focused = TakeFocus(window); !focused) ADD_FAILURE() << focused.message();
     session_.KeyChord(chord);
 }
 
-void Player::WindowsChanged() { focusSettled_ = xsession::Clock::now() + kFocusSettles; }
+bool Player::KeepsFocus(XWindowId window) {
+    return session_.HasFocus(window) && session_.Ping(window, kSoon) && session_.HasFocus(window);
+}
 
-void Player::LetFocusSettle() { std::this_thread::sleep_until(focusSettled_); }
+::testing::AssertionResult Player::WaitForFocus(XWindowId window) {
+    if (WaitUntil([&] { return KeepsFocus(window); }, kSoon)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "window " << window << " did not keep the keyboard focus";
+}
+
+::testing::AssertionResult Player::TakeFocus(XWindowId window) {
+    const auto give = [&] {
+        if (!session_.HasFocus(window)) session_.Focus(window);
+        return KeepsFocus(window);
+    };
+    if (WaitUntil(give, kSoon)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "window " << window << " did not keep the keyboard focus";
+}
+
+std::vector<std::pair<int, int>> Player::MenuTitles() {
+    const Image bar = session_.Capture(main_, Rect{0, 0, session_.Geometry(main_).width, origin_.y});
+    return InkRuns(bar, true, kTitleGap);
+}
 
 std::optional<WindowInfo> Player::OpenMenu(Menu menu) {
-    std::this_thread::sleep_until(std::max(menuClosed_ + kMenuBarRest, focusSettled_));
-    const Image bar = session_.Capture(main_, Rect{0, 0, session_.Geometry(main_).width, origin_.y});
-    const auto titles = InkRuns(bar, true, 6);
-    if (titles.size() != kMenuCount) return std::nullopt;
-    const auto& title = titles[static_cast<std::size_t>(menu)];
+    // A window that has just changed size paints its menu bar again a moment later (under xfwm4,
+    // a level chosen: the bar's new part still unpainted and a title missing from it), and a press
+    // before that can land on another title.
+    if (!WaitUntil([&] { return MenuTitles() == menuTitles_; }, kSoon)) return std::nullopt;
+    const auto& title = menuTitles_[static_cast<std::size_t>(menu)];
     const auto before = session_.TopLevelWindows();
     session_.Click(main_, Point{(title.first + title.second) / 2, origin_.y / 2});
     auto popup = session_.WaitForNewPopup(before, kSoon);
@@ -178,8 +192,6 @@ std::optional<WindowInfo> Player::OpenMenu(Menu menu) {
     session_.Click(Point{inside.x + inside.width / 2, inside.y + (line.first + line.second) / 2});
     if (!WaitUntil([&] { return !session_.IsMapped(popup->id); }, kSoon))
         return ::testing::AssertionFailure() << "the menu stayed open";
-    menuClosed_ = xsession::Clock::now();
-    WindowsChanged();
     return ::testing::AssertionSuccess();
 }
 
@@ -187,8 +199,6 @@ std::optional<WindowInfo> Player::OpenMenu(Menu menu) {
     session_.KeyChord({XK_Escape});
     if (!WaitUntil([&] { return !session_.IsMapped(menu.id); }, kSoon))
         return ::testing::AssertionFailure() << "Escape did not close the menu";
-    menuClosed_ = xsession::Clock::now();
-    WindowsChanged();
     return ::testing::AssertionSuccess();
 }
 
@@ -200,7 +210,6 @@ std::optional<WindowInfo> Player::OpenMenu(Menu menu) {
     if (!WaitUntil([&] { return Painted(*shown); }, kSoon))
         return ::testing::AssertionFailure() << "the \"" << title << "\" window never showed";
     *window = *shown;
-    WindowsChanged();
     return ::testing::AssertionSuccess();
 }
 
@@ -208,7 +217,6 @@ std::optional<WindowInfo> Player::OpenMenu(Menu menu) {
     session_.Click(window, kInfoOkButton);
     if (!WaitUntil([&] { return !session_.IsMapped(window); }, kSoon))
         return ::testing::AssertionFailure() << "OK did not close the window";
-    WindowsChanged();
     return ::testing::AssertionSuccess();
 }
 

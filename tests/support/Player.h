@@ -131,14 +131,15 @@ public:
 
     // Gives the main window the keyboard and sends the chord, e.g. {XK_Control_L, XK_n}.
     void Keys(const std::vector<XKeySym>& chord) { KeysTo(main_, chord); }
+    // Gives the window the keyboard, waits until it keeps it (TakeFocus), and sends the chord.
     void KeysTo(XWindowId window, const std::vector<XKeySym>& chord);
-    // The program's windows have just changed: one opened or closed, or a window the end-of-game
-    // box blocks was pressed. Qt hands the keyboard on by itself a moment later, and a key sent
-    // before that can go to the window it leaves (measured: Return to the box right after a press
-    // on the blocked main window was now and then lost; 5 ms later never). Keys wait a moment.
-    void WindowsChanged();
-    // Waits for that moment to pass.
-    void LetFocusSettle();
+    // Waits until the window has the keyboard focus and keeps it after the game has read all that
+    // came before: the game hands the focus on by itself when its windows change (a box opens or
+    // closes, a press lands on a window the box blocks), and a key sent before that goes to the
+    // window it leaves. For a desktop whose window manager gives the focus.
+    ::testing::AssertionResult WaitForFocus(XWindowId window);
+    // The same where nobody else gives it: gives it to the window, again if the game moves it away.
+    ::testing::AssertionResult TakeFocus(XWindowId window);
 
     // Presses the menu's title on the menu bar and waits for it to drop down and show its items.
     std::optional<WindowInfo> OpenMenu(Menu menu);
@@ -158,13 +159,19 @@ public:
     std::optional<Point> LowestInk(XWindowId window);
 
 private:
+    // The runs of ink along the menu bar, left to right.
+    std::vector<std::pair<int, int>> MenuTitles();
+    // Whether the window has the focus, and still has it once the game has answered a ping.
+    bool KeepsFocus(XWindowId window);
+
     XSession& session_;
     XWindowId main_ = 0;
     Point origin_;  // the board's top-left corner in the main window
     Size board_ = kStartBoard;
     Rgb windowColour_ = 0;
-    xsession::Clock::time_point menuClosed_{};
-    xsession::Clock::time_point focusSettled_{};
+    // Where the menu bar's titles stand, left and right, as the game first shows them: a bar
+    // showing just these is painted and has no title lit.
+    std::vector<std::pair<int, int>> menuTitles_;
 };
 
 }  // namespace klikolov::play

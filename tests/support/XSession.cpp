@@ -152,10 +152,18 @@ void XSession::StartServer() {
         Fail("the X server has no XTEST extension");
     screen_ = {DisplayWidth(display_, DefaultScreen(display_)), DisplayHeight(display_, DefaultScreen(display_))};
     reader_ = std::make_unique<ScreenReader>(display_, screen_);
+    pings_ = XOpenDisplay(displayName_.c_str());
+    if (!pings_) Fail("cannot open display " + displayName_);
+    XSelectInput(pings_, DefaultRootWindow(pings_), StructureNotifyMask | SubstructureNotifyMask);
+    XSync(pings_, False);
 }
 
 void XSession::EndServer() {
     reader_.reset();  // its shared memory goes before the connection
+    if (pings_) {
+        XCloseDisplay(pings_);
+        pings_ = nullptr;
+    }
     if (display_) {
         XCloseDisplay(display_);
         display_ = nullptr;
@@ -285,6 +293,23 @@ void XSession::Focus(XWindowId window) {
     Sync();
 }
 
+bool XSession::HasFocus(XWindowId window) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    const Window root = DefaultRootWindow(display_);
+    // PointerRoot (1) and None (0) are no window.
+    while (focus > PointerRoot && focus != root) {
+        if (focus == window) return true;
+        Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, focus, &rootReturn, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        focus = parent;
+    }
+    return false;
+}
+
 void XSession::RequestClose(XWindowId window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -295,6 +320,35 @@ void XSession::RequestClose(XWindowId window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display_, window, False, NoEventMask, &event);
     Sync();
+}
+
+bool XSession::Ping(XWindowId window, Milliseconds timeout) {
+    const Atom ping = XInternAtom(display_, "_NET_WM_PING", False);
+    const long stamp = ++lastPing_;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping);
+    event.xclient.data.l[1] = stamp;
+    event.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    Sync();
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        while (XPending(pings_) > 0) {
+            XEvent answer;
+            XNextEvent(pings_, &answer);
+            if (answer.type == ClientMessage && answer.xclient.data.l[0] == static_cast<long>(ping) &&
+                answer.xclient.data.l[1] == stamp)
+                return true;
+        }
+        const auto left = std::chrono::duration_cast<Milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{ConnectionNumber(pings_), POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(left));
+    }
 }
 
 // --- Input --------------------------------------------------------------------------------------------

@@ -86,8 +86,13 @@ public:
     Point ToRoot(XWindowId window, Point p);
     // Gives the window the keyboard focus (there is no window manager to do it).
     void Focus(XWindowId window);
+    // Whether the keyboard focus is on the window or inside it.
+    bool HasFocus(XWindowId window);
     // Asks the window to close, as a window manager's close box does (WM_DELETE_WINDOW).
     void RequestClose(XWindowId window);
+    // Pings the window's program (_NET_WM_PING, which Qt and Wine answer as they read it) and waits
+    // for its answer: once it comes, the program has read every event the server sent it before.
+    bool Ping(XWindowId window, Milliseconds timeout);
 
     // --- Input ----------------------------------------------------------------------------------------
     // Presses the keys in order and releases them in reverse, e.g. {XK_Control_L, XK_n}.
@@ -128,6 +133,9 @@ private:
     pid_t serverPid_ = 0;
     std::unique_ptr<Process> program_;
     _XDisplay* display_ = nullptr;
+    // A second connection that hears the answers to pings: they are sent to the root window.
+    _XDisplay* pings_ = nullptr;
+    long lastPing_ = 0;
     std::unique_ptr<ScreenReader> reader_;
 };
 

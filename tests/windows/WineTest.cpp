@@ -191,7 +191,6 @@ TEST_F(WineGame, CtrlPShowsKoniecHryAndTheBoardTakesNoPressUntilItIsAnswered) {
     player_->Keys({XK_Control_L, XK_p});
     const auto box = session_->WaitForWindow(kEndBoxTitle, kSoon);
     ASSERT_TRUE(box) << "no message box titled " << kEndBoxTitle;
-    player_->WindowsChanged();
     ASSERT_TRUE(WaitUntil([&] { return PaintedOverTheBoard(*session_, *box); }, kSoon)) << "the message box never showed";
     SaveScreen(*session_, "koniec-hry");
     // The box stands over the board, and Windows redraws it when a press on the blocked window
@@ -199,7 +198,6 @@ TEST_F(WineGame, CtrlPShowsKoniecHryAndTheBoardTakesNoPressUntilItIsAnswered) {
     const Image board = player_->CaptureBoard();
     const auto circle = RedBounds(board);
     PressOnBoard(AwayFromTheRed(board));
-    player_->WindowsChanged();
     EXPECT_FALSE(WaitUntil(
         [&] {
             return RedBounds(player_->CaptureBoard()) != circle ||
@@ -210,7 +208,6 @@ TEST_F(WineGame, CtrlPShowsKoniecHryAndTheBoardTakesNoPressUntilItIsAnswered) {
 
     player_->KeysTo(*box, {XK_Return});
     EXPECT_TRUE(WaitUntil([&] { return !session_->IsMapped(*box); }, kSoon)) << "OK did not close the box";
-    player_->WindowsChanged();
     PressOnBoard(AwayFromTheRed(player_->CaptureBoard()));
     EXPECT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::WrongClicks) != wrongZero; }, kSoon))
         << "the board takes no press after the box was answered";
