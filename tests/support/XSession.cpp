@@ -310,31 +310,26 @@ bool XSession::HasFocus(XWindowId window) {
     return false;
 }
 
-void XSession::RequestClose(XWindowId window) {
+void XSession::SendProtocol(XWindowId window, const char* protocol, long time, long detail) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, protocol, False));
+    event.xclient.data.l[1] = time;
+    event.xclient.data.l[2] = detail;
     XSendEvent(display_, window, False, NoEventMask, &event);
     Sync();
 }
 
+void XSession::RequestClose(XWindowId window) { SendProtocol(window, "WM_DELETE_WINDOW", CurrentTime, 0); }
+
 bool XSession::Ping(XWindowId window, Milliseconds timeout) {
     const Atom ping = XInternAtom(display_, "_NET_WM_PING", False);
+    // The answer is the message sent back: its time field tells this ping's answer from others'.
     const long stamp = ++lastPing_;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(ping);
-    event.xclient.data.l[1] = stamp;
-    event.xclient.data.l[2] = static_cast<long>(window);
-    XSendEvent(display_, window, False, NoEventMask, &event);
-    Sync();
+    SendProtocol(window, "_NET_WM_PING", stamp, static_cast<long>(window));
     const auto deadline = Clock::now() + timeout;
     for (;;) {
         while (XPending(pings_) > 0) {

@@ -122,6 +122,8 @@ public:
 private:
     void StartServer();
     void EndServer();
+    // Sends the window a WM_PROTOCOLS message of this protocol, as a window manager does.
+    void SendProtocol(XWindowId window, const char* protocol, long time, long detail);
     void Sync();
     std::vector<std::pair<std::string, std::string>> ProgramEnvironment(
         const std::vector<std::pair<std::string, std::string>>& environment) const;
