@@ -18,6 +18,8 @@ namespace {
 
 constexpr Milliseconds kStartTimeout{15000};
 constexpr Milliseconds kTermTimeout{3000};
+// How long a window is left for the manager to take before another is tried.
+constexpr Milliseconds kProbeTime{250};
 
 }  // namespace
 
@@ -47,6 +49,28 @@ WindowManager::WindowManager(XSession& session, const std::string& name) : sessi
         Terminate(pid_, kTermTimeout, true);
         std::ifstream in(session.RuntimeDir() / (name + ".log"));
         throw std::runtime_error(name + " did not start:\n" + std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    // It announces itself a moment before it takes the windows mapped from then on: a window mapped
+    // in between stays unmapped for good (openbox: a window mapped at once is never managed; the
+    // game's, mapped a little later, now and then on a busy machine). A window of the test's own,
+    // mapped again until the manager takes one, shows that it is past that.
+    ::Display* display = session_.Connection();
+    const auto listed = [&](Window window) {
+        const auto clients = Cardinals(session_.Root(), "_NET_CLIENT_LIST", "WINDOW");
+        return std::find(clients.begin(), clients.end(), window) != clients.end();
+    };
+    const auto takes = [&] {
+        const Window probe = XCreateSimpleWindow(display, session_.Root(), 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(display, probe);
+        XSync(display, False);
+        const bool taken = WaitUntil([&] { return listed(probe); }, kProbeTime, Milliseconds(10));
+        XDestroyWindow(display, probe);
+        XSync(display, False);
+        return taken && WaitUntil([&] { return !listed(probe); }, kStartTimeout, Milliseconds(10));
+    };
+    if (!WaitUntil(takes, kStartTimeout, Milliseconds(0))) {
+        Terminate(pid_, kTermTimeout, true);
+        throw std::runtime_error(name + " manages no window");
     }
 }
 
