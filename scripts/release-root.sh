@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Runs a command in this working tree inside a fresh, minimal root of another Debian release, made
+# with mmdebstrap from Debian's archive and thrown away afterwards:
+#
+#   scripts/release-root.sh trixie make check     the checks, on Debian 13
+#   scripts/release-root.sh bookworm make run     ... (any command; its exit status is this one's)
+#
+# The root holds Debian's minimal system plus make, git and sudo; whatever else the command needs it
+# installs there itself (`make check` through scripts/install-deps.sh, as on a fresh machine). The
+# working tree is copied in as git sees it (tracked files and new ones it does not ignore, with
+# their uncommitted changes; no build folders) to /home/klikolov/src.
+#
+# As root the root is a chroot; as another user mmdebstrap's unshare mode makes it in a user
+# namespace (that needs the uidmap package and subordinate ids in /etc/subuid). Either way the
+# command runs as PID 1 of a PID namespace of its own, with a mount namespace of its own: when it
+# ends, on any path, the kernel ends every process it left behind, and every mount made for it goes
+# with the namespace; mmdebstrap then removes the root.
+#
+# Two folders outlive a root, so that a second run need not fetch and build again what the first
+# did: the project's cache (${XDG_CACHE_HOME:-~/.cache}/klikolov, where the Qt for Windows toolkit
+# is kept, by Qt version) is the root's /root/.cache/klikolov, and Debian's packages downloaded for
+# that release are kept in its apt-<release> folder. Both are only ever added to.
+#
+# Debian's testing release is served here with an expired Release file: apt is told not to refuse
+# it (Acquire::Check-Valid-Until), as Debian's own stable releases would never need.
+set -euo pipefail
+
+if [ $# -lt 2 ]; then
+    echo "usage: scripts/release-root.sh RELEASE COMMAND [ARG...]   (RELEASE: bookworm, trixie, forky, ...)" >&2
+    exit 2
+fi
+release=$1
+shift
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+command -v mmdebstrap >/dev/null || {
+    echo "release-root: mmdebstrap is missing (run scripts/install-deps.sh test)" >&2
+    exit 1
+}
+
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/klikolov
+mkdir -p "$cache/apt-$release/partial"
+
+# In unshare mode the root's own root user is one of the caller's subordinate ids, which may not
+# write the caller's folders: there the caches are not kept.
+mode=root kept=$(printf '%q %q' "$cache" "$cache/apt-$release")
+[ "$(id -u)" -eq 0 ] || mode=unshare kept="'' ''"
+
+# The working tree, as git sees it, packed once before the root exists.
+work=$(mktemp -d "${TMPDIR:-/tmp}/klikolov-root-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+(cd "$repo" && git ls-files -z --cached --others --exclude-standard \
+    | xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh \
+    | tar --null --files-from=- -cf "$work/src.tar")
+
+# What runs inside the new namespaces, with the root as $1 and the command after it. /proc is the
+# PID namespace's own (unshare mounts it); the rest are bound from the host for this mount
+# namespace only.
+cat >"$work/inside.sh" <<'EOF'
+set -eu
+root=$1; cache=$2; apt_cache=$3; shift 3
+mount --rbind /sys "$root/sys"
+mount --rbind /dev "$root/dev"
+if [ -n "$cache" ]; then
+    mkdir -p "$root/root/.cache/klikolov"
+    mount --bind "$cache" "$root/root/.cache/klikolov"
+    mount --bind "$apt_cache" "$root/var/cache/apt/archives"
+fi
+cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+exec chroot "$root" /usr/bin/env -i \
+    HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    TERM="${TERM:-dumb}" LANG=C.UTF-8 ${CI:+CI=$CI} \
+    sh -c 'cd /home/klikolov/src && exec "$@"' sh "$@"
+EOF
+
+quoted=$(printf ' %q' "$@")
+echo "release-root: a fresh Debian $release root ($mode mode); inside it:$quoted"
+# The command's status leaves the root as the last customize hook's: any failure fails mmdebstrap.
+status=0
+mmdebstrap --mode="$mode" --variant=minbase --include=make,git,sudo,ca-certificates \
+    --aptopt='Acquire::Check-Valid-Until "false"' \
+    --customize-hook='mkdir -p "$1/home/klikolov/src"' \
+    --customize-hook="tar-in $(printf %q "$work/src.tar") /home/klikolov/src" \
+    --customize-hook="upload $(printf %q "$work/inside.sh") /tmp/klikolov-inside.sh" \
+    --customize-hook="unshare --pid --mount --fork --kill-child --mount-proc=\"\$1/proc\" \
+        sh \"\$1/tmp/klikolov-inside.sh\" \"\$1\" $kept$quoted" \
+    "$release" /dev/null || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "release-root: the command failed in the Debian $release root, or the root could not be made (mmdebstrap's status: $status)" >&2
+fi
+exit "$status"
