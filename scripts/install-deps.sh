@@ -57,11 +57,11 @@ test_packages=(
     # Debian's source package, Wine to run what is built, zip for the player's download
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
     googletest qt6-base-dev-tools xz-utils patch wine64 zip unzip
+    # ... and NSIS for the Windows installer (64-bit stubs), built by `make windows` and run under Wine
+    nsis
     # the checks again in a fresh root of the other supported Debian release (scripts/release-root.sh),
     # as root or, through a user namespace, as any user with subordinate ids
     mmdebstrap uidmap
-    # ... and NSIS for the Windows installer (64-bit stubs), built by `make windows` and run under Wine
-    nsis
 )
 
 case "${1:-}" in
