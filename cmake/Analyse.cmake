@@ -12,7 +12,7 @@ get_filename_component(compiler_name "${CMAKE_CXX_COMPILER}" NAME)
 if(NOT compiler_name STREQUAL "clazy")
     message(FATAL_ERROR "KLIKOLOV_ANALYSE compiles with clazy: configure with the analyse preset")
 endif()
-find_program(KLIKOLOV_CLANG_TIDY NAMES clang-tidy-14 REQUIRED)
+find_program(KLIKOLOV_CLANG_TIDY NAMES clang-tidy REQUIRED)
 
 # Findings in headers are reported for our own folders only: not for Qt's, GoogleTest's or the
 # generated ones in the build folder.

@@ -26,10 +26,11 @@ test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # the window tests stand in for a screen reader through Qt's platform interface
     qt6-base-private-dev
-    # fuzzing the game's event sequences: clang and its libFuzzer
-    clang libclang-rt-14-dev
-    # the analysers the analysis build runs as it compiles: clang-tidy and clazy (both on clang 14)
-    clang-tidy-14 clazy
+    # fuzzing the game's event sequences: clang and its libFuzzer (Debian's default clang, whatever
+    # its version)
+    clang libclang-rt-dev
+    # the analysers the analysis build runs as it compiles: clang-tidy and clazy (on that clang)
+    clang-tidy clazy
     # whole-program tests: a virtual X server, real input and screenshots
     xvfb xauth xdotool x11-utils imagemagick libx11-dev libxtst-dev libxext-dev
     # ... under real X window managers (xfwm4 keeps its settings behind a private session bus)
@@ -56,7 +57,9 @@ test_packages=(
     # sources to build for Windows, Qt's host tools and dpkg-source for building Qt for Windows from
     # Debian's source package, Wine to run what is built, zip for the player's download
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
-    googletest qt6-base-dev-tools xz-utils patch wine64 zip unzip
+    googletest qt6-base-dev-tools xz-utils patch zip unzip
+    # (Debian 12 and 13 name 64-bit Wine wine64; later releases have it in wine alone)
+    'wine64|wine'
     # ... and NSIS for the Windows installer (64-bit stubs), built by `make windows` and run under Wine
     nsis
     # the checks again in a fresh root of the other supported Debian release (scripts/release-root.sh),
@@ -70,11 +73,17 @@ case "${1:-}" in
     *) echo "usage: scripts/install-deps.sh run|test" >&2; exit 2 ;;
 esac
 
+# A name `a|b` is the first of those the release has: installed already, or else the first apt
+# can install (asked once the package lists are fresh).
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'; }
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
-        missing+=("$p")
-    fi
+    IFS='|' read -r -a choices <<<"$p"
+    found=
+    for choice in "${choices[@]}"; do
+        if installed "$choice"; then found=1; break; fi
+    done
+    [ -n "$found" ] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
@@ -86,4 +95,14 @@ echo "install-deps: $set_name: installing ${missing[*]} (and what they depend on
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 $sudo apt-get update -q
+names=()
+for p in "${missing[@]}"; do
+    IFS='|' read -r -a choices <<<"$p"
+    name=${choices[0]}
+    for choice in "${choices[@]}"; do
+        if apt-cache policy "$choice" 2>/dev/null | grep -q 'Candidate: [^(]'; then name=$choice; break; fi
+    done
+    names+=("$name")
+done
+missing=("${names[@]}")
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
