@@ -75,7 +75,10 @@ esac
 
 # A name `a|b` is the first of those the release has: installed already, or else the first apt
 # can install (asked once the package lists are fresh).
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'; }
+installed() { [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]; }
+# (The output is read whole: `grep -q` in a pipeline would stop reading early, and pipefail would
+# take the writer's broken pipe for a failure.)
+candidate() { apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: //p'; }
 missing=()
 for p in "${packages[@]}"; do
     IFS='|' read -r -a choices <<<"$p"
@@ -104,7 +107,8 @@ for p in "${missing[@]}"; do
     IFS='|' read -r -a choices <<<"$p"
     name=
     for choice in "${choices[@]}"; do
-        if apt-cache policy "$choice" 2>/dev/null | grep -q 'Candidate: [^(]'; then name=$choice; break; fi
+        version=$(candidate "$choice")
+        if [ -n "$version" ] && [ "$version" != "(none)" ]; then name=$choice; break; fi
     done
     if [ -n "$name" ]; then names+=("$name"); else unavailable+=("$p"); fi
 done
