@@ -28,8 +28,16 @@ install(CODE "
     file(MAKE_DIRECTORY \"\${applications}\")
     file(WRITE \"\${applications}/${entry_name}\" \"\${entry}\")
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${applications}/${entry_name}\")")
-install(FILES ${PROJECT_SOURCE_DIR}/resources/io.github.klikolov.Klikolov.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The game has no web page of its own: a build names one only if it has one.
+set(KLIKOLOV_HOMEPAGE "" CACHE STRING "The game's web page, in the AppStream metadata and the package (none if empty)")
+set(homepage_element)
+if(KLIKOLOV_HOMEPAGE)
+    set(homepage_element "  <url type=\"homepage\">${KLIKOLOV_HOMEPAGE}</url>\n")
+    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KLIKOLOV_HOMEPAGE}")
+endif()
+set(KLIKOLOV_METAINFO ${PROJECT_BINARY_DIR}/install/io.github.klikolov.Klikolov.metainfo.xml)
+configure_file(${PROJECT_SOURCE_DIR}/resources/io.github.klikolov.Klikolov.metainfo.xml.in ${KLIKOLOV_METAINFO} @ONLY)
+install(FILES ${KLIKOLOV_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 32 48 256)
     install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/klikolov-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
