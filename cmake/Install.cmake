@@ -61,7 +61,19 @@ add_custom_target(klikolov_docs ALL DEPENDS ${compressed})
 install(FILES ${PROJECT_BINARY_DIR}/install/klikolov.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 set(KLIKOLOV_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/klikolov)
 install(FILES ${PROJECT_BINARY_DIR}/install/changelog.gz ${packaging}/copyright DESTINATION ${KLIKOLOV_INSTALL_DOCDIR})
-install(FILES ${packaging}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME klikolov)
+# Without a homepage AppStream 1.0 and later fail the metadata with url-homepage-missing, and lintian
+# says so; before 1.0 the validator does not ask for one.
+set(homepage_override)
+find_program(KLIKOLOV_APPSTREAMCLI appstreamcli)
+if(NOT KLIKOLOV_HOMEPAGE AND KLIKOLOV_APPSTREAMCLI)
+    execute_process(COMMAND ${KLIKOLOV_APPSTREAMCLI} --version OUTPUT_VARIABLE appstream_version)
+    if(appstream_version MATCHES "version: ([0-9]+)" AND CMAKE_MATCH_1 GREATER_EQUAL 1)
+        set(homepage_override "# The game has no web page (KLIKOLOV_HOMEPAGE is empty): AppStream says url-homepage-missing, and only that.\nklikolov: appstream-metadata-validation-failed\n")
+    endif()
+endif()
+configure_file(${packaging}/lintian-overrides.in ${PROJECT_BINARY_DIR}/install/lintian-overrides @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/install/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME klikolov)
 
 set(CPACK_PACKAGE_NAME klikolov)
 set(CPACK_PACKAGE_VENDOR "Tím Klikolov")
