@@ -85,7 +85,9 @@ protected:
         if (kwin_) {
             const auto main = kwin_->FindWindow(kMainTitle);
             if (!main) return ::testing::AssertionFailure() << "the main window is gone";
-            if (!kwin_->CaptureWindow(*main).opaque) return ::testing::AssertionFailure() << "see-through pixels";
+            const auto pixels = kwin_->CaptureWindow(*main);
+            if (!pixels) return ::testing::AssertionFailure() << "KWin gives no window pixels";
+            if (!pixels->opaque) return ::testing::AssertionFailure() << "see-through pixels";
         } else if (player_->CaptureBoard().Any(kDesktop)) {
             return ::testing::AssertionFailure() << "the desktop shows through the board";
         }

@@ -41,6 +41,7 @@ constexpr Milliseconds kPictureTimeout{10000};
 
 // What KWin reads at start: no animations (each picture is final at once), no dimming of a window
 // behind a dialog, no translucent or blurred windows, and Breeze's title bar without its shadow.
+// KWin 6 dropped the "kwin4_effect_" from its scripted effects' names: both are turned off.
 void WriteConfiguration(const std::filesystem::path& config) {
     std::filesystem::create_directories(config);
     std::ofstream(config / "kdeglobals") << "[KDE]\nAnimationDurationFactor=0\n";
@@ -48,12 +49,10 @@ void WriteConfiguration(const std::filesystem::path& config) {
     kwin << "[Compositing]\nAnimationSpeed=0\n"
          << "[org.kde.kdecoration2]\nlibrary=org.kde.breeze\ntheme=Breeze\n"
          << "[Plugins]\n";
-    for (const char* effect :
-         {"kwin4_effect_dialogparent", "kwin4_effect_dimscreen", "kwin4_effect_fade", "kwin4_effect_fadingpopups",
-          "kwin4_effect_frozenapp", "kwin4_effect_login", "kwin4_effect_logout", "kwin4_effect_maximize",
-          "kwin4_effect_morphingpopups", "kwin4_effect_scale", "kwin4_effect_squash", "kwin4_effect_translucency",
-          "kwin4_effect_windowaperture", "slidingpopups", "blur", "contrast", "screenedge"})
-        kwin << effect << "Enabled=false\n";
+    for (const char* effect : {"dialogparent", "dimscreen", "fade", "fadingpopups", "frozenapp", "login", "logout",
+                               "maximize", "morphingpopups", "scale", "squash", "translucency", "windowaperture"})
+        kwin << "kwin4_effect_" << effect << "Enabled=false\n" << effect << "Enabled=false\n";
+    for (const char* effect : {"slidingpopups", "blur", "contrast", "screenedge"}) kwin << effect << "Enabled=false\n";
     std::ofstream(config / "breezerc") << "[Common]\nShadowSize=ShadowNone\nShadowStrength=0\nOutlineIntensity=OutlineOff\n";
 }
 
@@ -61,6 +60,12 @@ std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file);
     return {std::istreambuf_iterator<char>(in), {}};
 }
+
+// The windows KWin manages, in a script: KWin 5 lists them with clientList(), KWin 6 with
+// windowList(), which has KWin's own windows among them too.
+constexpr const char* kWindowList =
+    "const windows = typeof workspace.clientList === 'function' ? workspace.clientList()\n"
+    "    : workspace.windowList().filter(w => w.managed && !w.deleted && (w.normalWindow || w.dialog));\n";
 
 Rect RectOf(const QJsonArray& a) { return Rect{a.at(0).toInt(), a.at(1).toInt(), a.at(2).toInt(), a.at(3).toInt()}; }
 
@@ -215,40 +220,105 @@ KWinSession::KWinSession(Size output) : output_(output) {
             !std::filesystem::exists(busSocket))
             Fail("the session bus did not start:\n" + ReadFile(sessionDir_ / "dbus.log"));
 
-        // The installed kwin_wayland carries a file capability that a container's bounding set may
-        // lack, and then cannot be executed at all; a copy carries none.
-        const std::filesystem::path kwin = sessionDir_ / "kwin_wayland";
-        std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
-        kwin_ = std::make_unique<Process>(
-            kwin,
-            std::vector<std::string>{"--virtual", "--width", std::to_string(output_.width), "--height",
-                                     std::to_string(output_.height), "--no-lockscreen", "--no-global-shortcuts",
-                                     "--no-kactivities", "--socket", socketName_},
-            SessionEnvironment({{"KWIN_COMPOSE", "O2"},
-                                {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS", "1"},
-                                {"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"},
-                                {"QT_QPA_PLATFORM", ""}}),
-            sessionDir_ / "kwin.log");
-        bus_ = std::make_unique<Bus>(busAddress_);
-        // KWin is ready for the tests once its screenshot service answers.
-        std::string why;
-        const bool up = WaitUntil(
-            [&] {
-                if (!kwin_->Running()) return true;
-                auto call = Bus::Call("/org/kde/KWin/ScreenShot2", "org.freedesktop.DBus.Properties", "Get");
-                const char* interface = "org.kde.KWin.ScreenShot2";
-                const char* property = "Version";
-                dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
-                                         DBUS_TYPE_INVALID);
-                return bus_->Send(call, &why).get() != nullptr;
-            },
-            kStartTimeout, Milliseconds(20));
-        if (!up || !kwin_->Running()) Fail("KWin did not start (" + why + "):\n" + CompositorOutput());
+        const std::vector<std::string> common{"--width", std::to_string(output_.width), "--height",
+                                              std::to_string(output_.height), "--no-lockscreen",
+                                              "--no-global-shortcuts", "--no-kactivities", "--socket", socketName_};
+        // Once a KWin here has shown that it takes no screenshots on a virtual output, the rest go
+        // straight to an X server.
+        static bool virtualTakesScreenshots = true;
+        std::vector<std::string> virtualOutput{"--virtual"};
+        virtualOutput.insert(virtualOutput.end(), common.begin(), common.end());
+        if (virtualTakesScreenshots && StartKWin(virtualOutput, "O2")) {
+            WaitForScreenshots();
+        } else {
+            virtualTakesScreenshots = false;
+            if (kwin_) kwin_->Stop(kTermTimeout);
+            kwin_.reset();
+            bus_.reset();
+            screen_ = std::make_unique<XSession>(output_);
+            std::vector<std::string> nested{"--x11-display", screen_->DisplayName()};
+            nested.insert(nested.end(), common.begin(), common.end());
+            StartKWin(nested, "Q");
+            // KWin's output is its one X window of the output's size.
+            if (!WaitUntil(
+                    [&] {
+                        for (const WindowInfo& w : screen_->TopLevelWindows())
+                            if (w.mapped && !w.overrideRedirect && w.geometry.width == output_.width &&
+                                w.geometry.height == output_.height)
+                                outputWindow_ = w.id;
+                        return outputWindow_ != 0 || !kwin_->Running();
+                    },
+                    kStartTimeout, Milliseconds(20)) ||
+                !kwin_->Running())
+                Fail("KWin did not show its output on " + screen_->DisplayName() + ":\n" + CompositorOutput());
+        }
+        WaitForScripting();
         input_ = std::make_unique<Input>(runtimeDir_ / socketName_);
     } catch (...) {
         End();
         throw;
     }
+}
+
+bool KWinSession::StartKWin(std::vector<std::string> arguments, const std::string& compose) {
+    // The installed kwin_wayland carries a file capability that a container's bounding set may
+    // lack, and then cannot be executed at all; a copy carries none. KWin knows itself by its
+    // program's name: the copy keeps it.
+    const std::filesystem::path kwin = sessionDir_ / "kwin_wayland";
+    if (!std::filesystem::exists(kwin)) std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
+    std::filesystem::remove(sessionDir_ / "kwin.log");
+    kwin_ = std::make_unique<Process>(kwin, std::move(arguments),
+                                      SessionEnvironment({{"KWIN_COMPOSE", compose},
+                                                          {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS", "1"},
+                                                          {"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"},
+                                                          {"QT_QPA_PLATFORM", ""}}),
+                                      sessionDir_ / "kwin.log");
+    if (!bus_) bus_ = std::make_unique<Bus>(busAddress_);
+    // KWin's compositor is up once its effects answer; they say whether the screenshot effect can
+    // run under the compositing KWin chose (it needs OpenGL).
+    std::string why;
+    dbus_bool_t supported = FALSE;
+    const bool up = WaitUntil(
+        [&] {
+            if (!kwin_->Running()) return true;
+            auto call = Bus::Call("/Effects", "org.kde.kwin.Effects", "isEffectSupported");
+            const char* effect = "screenshot";
+            dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &effect, DBUS_TYPE_INVALID);
+            const auto reply = bus_->Send(call, &why);
+            return reply.get() && dbus_message_get_type(reply.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+                   dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_BOOLEAN, &supported, DBUS_TYPE_INVALID);
+        },
+        kStartTimeout, Milliseconds(20));
+    if (!up || !kwin_->Running()) Fail("KWin did not start (" + why + "):\n" + CompositorOutput());
+    return supported != FALSE;
+}
+
+void KWinSession::WaitForScreenshots() {
+    std::string why;
+    const bool up = WaitUntil(
+        [&] {
+            if (!kwin_->Running()) return true;
+            auto call = Bus::Call("/org/kde/KWin/ScreenShot2", "org.freedesktop.DBus.Properties", "Get");
+            const char* interface = "org.kde.KWin.ScreenShot2";
+            const char* property = "Version";
+            dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
+                                     DBUS_TYPE_INVALID);
+            return bus_->Send(call, &why).get() != nullptr;
+        },
+        kStartTimeout, Milliseconds(20));
+    if (!up || !kwin_->Running()) Fail("KWin's screenshot service did not start (" + why + "):\n" + CompositorOutput());
+}
+
+void KWinSession::WaitForScripting() {
+    std::string why;
+    const bool up = WaitUntil(
+        [&] {
+            if (!kwin_->Running()) return true;
+            auto call = Bus::Call("/Scripting", "org.freedesktop.DBus.Introspectable", "Introspect");
+            return bus_->Send(call, &why).get() != nullptr;
+        },
+        kStartTimeout, Milliseconds(20));
+    if (!up || !kwin_->Running()) Fail("KWin's scripting did not start (" + why + "):\n" + CompositorOutput());
 }
 
 KWinSession::~KWinSession() { End(); }
@@ -259,6 +329,7 @@ void KWinSession::End() {
     bus_.reset();
     if (kwin_) kwin_->Stop(kTermTimeout);
     kwin_.reset();
+    screen_.reset();
     if (busPid_ > 0) Terminate(busPid_, kTermTimeout, true);
     busPid_ = 0;
     std::error_code ignored;
@@ -366,8 +437,8 @@ std::string KWinSession::RunScript(const std::string& body) {
 
 std::vector<KWinWindow> KWinSession::Windows() {
     // KWin 5.27's scripting has no client geometry of its own: the buffer is the client's surface.
-    const std::string printed = RunScript(R"(
-for (const c of workspace.clientList()) {
+    const std::string printed = RunScript(std::string(kWindowList) + R"(
+for (const c of windows) {
     const f = c.frameGeometry, b = c.bufferGeometry;
     print(JSON.stringify({id: String(c.internalId), title: c.caption, appId: c.desktopFileName, pid: c.pid,
         frame: [f.x, f.y, f.width, f.height], content: [b.x, b.y, b.width, b.height], active: c.active,
@@ -408,11 +479,13 @@ std::vector<View> KWinSession::Views() {
 void KWinSession::ForWindow(const std::string& title, const std::string& statement) {
     const QString quoted = QString::fromUtf8(
         QJsonDocument(QJsonArray{QString::fromStdString(title)}).toJson(QJsonDocument::Compact));
-    RunScript("for (const c of workspace.clientList()) if (c.caption == " + quoted.toStdString() + "[0]) { " +
+    RunScript(std::string(kWindowList) + "for (const c of windows) if (c.caption == " + quoted.toStdString() + "[0]) { " +
               statement + " }");
 }
 
-void KWinSession::Activate(const std::string& title) { ForWindow(title, "workspace.activeClient = c;"); }
+void KWinSession::Activate(const std::string& title) {
+    ForWindow(title, "if ('activeWindow' in workspace) workspace.activeWindow = c; else workspace.activeClient = c;");
+}
 
 void KWinSession::Centre(const std::string& title) {
     ForWindow(title, "const f = c.frameGeometry; c.frameGeometry = {x: Math.round((" + std::to_string(output_.width) +
@@ -551,6 +624,7 @@ std::vector<std::uint32_t> KWinSession::TakePicture(DBusMessage* message, Size* 
 }
 
 Image KWinSession::Capture(Rect r) {
+    if (screen_) return screen_->Capture(outputWindow_, r);
     auto call = Bus::Call("/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureArea");
     const dbus_int32_t x = r.x;
     const dbus_int32_t y = r.y;
@@ -569,7 +643,8 @@ Image KWinSession::Capture(Rect r) {
     return Image(size.width, size.height, std::move(pixels));
 }
 
-KWinSession::WindowPixels KWinSession::CaptureWindow(const KWinWindow& window) {
+std::optional<KWinSession::WindowPixels> KWinSession::CaptureWindow(const KWinWindow& window) {
+    if (screen_) return std::nullopt;
     auto call = Bus::Call("/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureWindow");
     const char* id = window.id.c_str();
     dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &id, DBUS_TYPE_INVALID);

@@ -1,6 +1,6 @@
 // A private headless KWin (KDE Plasma's compositor) with one program on it: real pointer and
 // keyboard input through KWin's fake-input protocol, windows as a KWin script lists them, pixels
-// through KWin's screenshot service.
+// through KWin's screenshot service, or where KWin has none, from a private X server KWin draws into.
 #pragma once
 
 #include "Process.h"
@@ -31,7 +31,10 @@ struct KWinWindow : View {
 
 // Starts KWin on a virtual output of the given size, with a session bus of its own, in private
 // runtime, configuration, data and cache folders; ends both and the program it started when
-// destroyed. Throws std::runtime_error when KWin or the program cannot be started.
+// destroyed. A KWin that cannot take screenshots there (it composites with OpenGL alone; without
+// a GPU KWin 6 paints with QPainter) runs instead on a private Xvfb, into one X window of the
+// output's size, whose pixels the X server gives back exactly. Throws std::runtime_error when
+// KWin or the program cannot be started.
 class KWinSession : public Compositor {
 public:
     explicit KWinSession(Size output = {1280, 1024});
@@ -74,18 +77,26 @@ public:
     // --- Pixels ------------------------------------------------------------------------------------
     Image Capture(Rect r) override;
     // The window's own surface alone, without decoration or what lies behind, and whether every one
-    // of its pixels is fully opaque.
+    // of its pixels is fully opaque; nothing when KWin takes no screenshots (pixels come from its
+    // X window then, where no opacity is left).
     struct WindowPixels {
         Image image;
         bool opaque = false;
     };
-    WindowPixels CaptureWindow(const KWinWindow& window);
+    std::optional<WindowPixels> CaptureWindow(const KWinWindow& window);
+    // Whether KWin's own screenshot service gives the pixels, or the X server KWin draws into.
+    bool TakesScreenshots() const { return !screen_; }
 
 private:
     class Bus;
     class Input;
 
     void End();
+    // Starts KWin with these arguments and waits until its effects answer; whether it can take
+    // screenshots.
+    bool StartKWin(std::vector<std::string> arguments, const std::string& compose);
+    void WaitForScreenshots();
+    void WaitForScripting();
     // The variables KWin, the bus and the program share, with `more` added or replaced.
     std::vector<std::pair<std::string, std::string>> SessionEnvironment(
         std::vector<std::pair<std::string, std::string>> more) const;
@@ -101,6 +112,8 @@ private:
     std::string socketName_;
     std::string busAddress_;
     pid_t busPid_ = 0;
+    std::unique_ptr<XSession> screen_;  // the X server KWin draws into, if it takes no screenshots
+    XWindowId outputWindow_ = 0;
     std::unique_ptr<Process> kwin_;
     std::unique_ptr<Process> program_;
     std::unique_ptr<Bus> bus_;
