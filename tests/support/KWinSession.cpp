@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -37,12 +38,14 @@ constexpr Milliseconds kProgramTermTimeout{2000};
 constexpr int kCallTimeoutMs = 10000;
 constexpr Milliseconds kPictureTimeout{10000};
 
+constexpr const char* kBackdropTitle = "klikolov-backdrop";
+
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("KWinSession: " + what); }
 
 // What KWin reads at start: no animations (each picture is final at once), no dimming of a window
 // behind a dialog, no translucent or blurred windows, and Breeze's title bar without its shadow.
 // KWin 6 dropped the "kwin4_effect_" from its scripted effects' names: both are turned off.
-void WriteConfiguration(const std::filesystem::path& config) {
+void WriteConfiguration(const std::filesystem::path& config, Size output) {
     std::filesystem::create_directories(config);
     std::ofstream(config / "kdeglobals") << "[KDE]\nAnimationDurationFactor=0\n";
     std::ofstream kwin(config / "kwinrc");
@@ -53,6 +56,12 @@ void WriteConfiguration(const std::filesystem::path& config) {
                                "maximize", "morphingpopups", "scale", "squash", "translucency", "windowaperture"})
         kwin << "kwin4_effect_" << effect << "Enabled=false\n" << effect << "Enabled=false\n";
     for (const char* effect : {"slidingpopups", "blur", "contrast", "screenedge"}) kwin << effect << "Enabled=false\n";
+    // The backdrop, where one is shown: below every window, over the whole output, never active.
+    std::ofstream(config / "kwinrulesrc")
+        << "[General]\ncount=1\nrules=1\n[1]\nDescription=backdrop\ntitle=" << kBackdropTitle
+        << "\ntitlematch=1\nacceptfocus=false\nacceptfocusrule=2\nbelow=true\nbelowrule=2\nnoborder=true\n"
+           "noborderrule=2\nposition=0,0\npositionrule=2\nsize="
+        << output.width << ',' << output.height << "\nsizerule=2\nskiptaskbar=true\nskiptaskbarrule=2\n";
     std::ofstream(config / "breezerc") << "[Common]\nShadowSize=ShadowNone\nShadowStrength=0\nOutlineIntensity=OutlineOff\n";
 }
 
@@ -195,7 +204,7 @@ private:
     org_kde_kwin_fake_input* fakeInput_ = nullptr;
 };
 
-KWinSession::KWinSession(Size output) : output_(output) {
+KWinSession::KWinSession(Size output, Rgb background) : output_(output), background_(background) {
     std::string folder = (std::filesystem::temp_directory_path() / "klikolov-kwin-XXXXXX").string();
     if (!::mkdtemp(folder.data())) throw std::system_error(errno, std::generic_category(), "KWinSession: mkdtemp");
     sessionDir_ = folder;  // mkdtemp makes it 0700, as Wayland wants its runtime folder
@@ -203,7 +212,7 @@ KWinSession::KWinSession(Size output) : output_(output) {
         runtimeDir_ = sessionDir_ / "runtime";
         std::filesystem::create_directory(runtimeDir_);
         ::chmod(runtimeDir_.c_str(), 0700);
-        WriteConfiguration(sessionDir_ / "config");
+        WriteConfiguration(sessionDir_ / "config", output_);
         socketName_ = "wayland-klikolov";
 
         // The session's own bus, ended by its process id: dbus-run-session would leave what it
@@ -253,6 +262,9 @@ KWinSession::KWinSession(Size output) : output_(output) {
                 Fail("KWin did not show its output on " + screen_->DisplayName() + ":\n" + CompositorOutput());
         }
         WaitForScripting();
+        // KWin draws no background of its own: where its pixels have no opacity to read, a window
+        // of one colour below the program's shows what would show through them.
+        if (screen_) ShowBackdrop();
         input_ = std::make_unique<Input>(runtimeDir_ / socketName_);
     } catch (...) {
         End();
@@ -309,6 +321,30 @@ void KWinSession::WaitForScreenshots() {
     if (!up || !kwin_->Running()) Fail("KWin's screenshot service did not start (" + why + "):\n" + CompositorOutput());
 }
 
+void KWinSession::ShowBackdrop() {
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(background_ & 0xFFFFFFu));
+    backdrop_ = std::make_unique<Process>(
+        KLIKOLOV_BACKDROP, std::vector<std::string>{colour},
+        SessionEnvironment({{"QT_QPA_PLATFORM", "wayland"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}}),
+        sessionDir_ / "backdrop.log");
+    const Rect whole{0, 0, output_.width, output_.height};
+    if (!WaitUntil(
+            [&] {
+                if (!backdrop_->Running()) return true;
+                const std::string printed = RunScript(std::string(kWindowList) +
+                                                      "for (const c of windows) if (c.caption == '" + kBackdropTitle +
+                                                      "') { const f = c.bufferGeometry; print([f.x, f.y, f.width, "
+                                                      "f.height].join(' ')); }");
+                return printed.find("0 0 " + std::to_string(output_.width) + ' ' + std::to_string(output_.height)) !=
+                           std::string::npos &&
+                       Capture(whole).All(background_);
+            },
+            kStartTimeout, Milliseconds(50)) ||
+        !backdrop_->Running())
+        Fail("the backdrop did not cover the output:\n" + backdrop_->Output() + CompositorOutput());
+}
+
 void KWinSession::WaitForScripting() {
     std::string why;
     const bool up = WaitUntil(
@@ -326,6 +362,8 @@ KWinSession::~KWinSession() { End(); }
 void KWinSession::End() {
     input_.reset();
     EndProgram();
+    if (backdrop_) backdrop_->Stop(kProgramTermTimeout);
+    backdrop_.reset();
     bus_.reset();
     if (kwin_) kwin_->Stop(kTermTimeout);
     kwin_.reset();
@@ -459,6 +497,7 @@ for (const c of windows) {
         w.focused = o.value(QStringLiteral("active")).toBool();
         w.stacking = o.value(QStringLiteral("stacking")).toInt();
         w.transientFor = o.value(QStringLiteral("transientFor")).toString().toStdString();
+        if (backdrop_ && w.pid == backdrop_->Pid()) continue;
         windows.push_back(std::move(w));
     }
     return windows;
@@ -495,6 +534,14 @@ void KWinSession::Centre(const std::string& title) {
 
 void KWinSession::Close(const std::string& title) { ForWindow(title, "c.closeWindow();"); }
 
+void KWinSession::Maximise(const std::string& title) { ForWindow(title, "c.setMaximize(true, true);"); }
+
+void KWinSession::SetFrame(const std::string& title, Rect frame) {
+    ForWindow(title, "c.frameGeometry = {x: " + std::to_string(frame.x) + ", y: " + std::to_string(frame.y) +
+                         ", width: " + std::to_string(frame.width) + ", height: " + std::to_string(frame.height) +
+                         "};");
+}
+
 void KWinSession::KeyChord(const std::vector<int>& keys) {
     for (int key : keys) input_->Key(key, true);
     for (auto key = keys.rbegin(); key != keys.rend(); ++key) input_->Key(*key, false);
@@ -509,6 +556,15 @@ void KWinSession::Click(Point p, int button) {
     MoveTo(p);
     input_->Button(button, true);
     input_->Button(button, false);
+}
+
+void KWinSession::DoubleClick(Point p) {
+    MoveTo({p.x > 2 ? p.x - 2 : p.x + 2, p.y});
+    MoveTo(p);
+    for (int press = 0; press < 2; ++press) {
+        input_->Button(BTN_LEFT, true);
+        input_->Button(BTN_LEFT, false);
+    }
 }
 
 namespace {
@@ -624,7 +680,12 @@ std::vector<std::uint32_t> KWinSession::TakePicture(DBusMessage* message, Size* 
 }
 
 Image KWinSession::Capture(Rect r) {
-    if (screen_) return screen_->Capture(outputWindow_, r);
+    if (screen_) {
+        // The X server's fourth byte is no opacity: only the colour counts.
+        std::vector<std::uint32_t> pixels = screen_->Capture(outputWindow_, r).Pixels();
+        for (std::uint32_t& p : pixels) p &= 0xFFFFFFu;
+        return Image(r.width, r.height, std::move(pixels));
+    }
     auto call = Bus::Call("/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureArea");
     const dbus_int32_t x = r.x;
     const dbus_int32_t y = r.y;

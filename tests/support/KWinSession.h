@@ -37,12 +37,14 @@ struct KWinWindow : View {
 // KWin or the program cannot be started.
 class KWinSession : public Compositor {
 public:
-    explicit KWinSession(Size output = {1280, 1024});
+    explicit KWinSession(Size output = {1280, 1024}, Rgb background = 0x2050A0);
     ~KWinSession() override;
     KWinSession(const KWinSession&) = delete;
     KWinSession& operator=(const KWinSession&) = delete;
 
     Size OutputSize() const override { return output_; }
+    // The colour behind every window, where KWin takes no screenshots (elsewhere KWin's own black).
+    Rgb Background() const { return background_; }
 
     // --- The program -------------------------------------------------------------------------------
     // Starts the program on this compositor with Qt's Wayland platform; `environment` adds or
@@ -65,6 +67,10 @@ public:
     void Activate(const std::string& title) override;
     void Centre(const std::string& title) override;
     void Close(const std::string& title) override;
+    // What a user asks of KWin for a window: maximising it, and a new frame (as a script or a
+    // window rule gives one).
+    void Maximise(const std::string& title);
+    void SetFrame(const std::string& title, Rect frame);
 
     // --- Input -------------------------------------------------------------------------------------
     void KeyChord(const std::vector<int>& keys) override;
@@ -73,6 +79,8 @@ public:
     // moved over), then presses and releases the button (BTN_LEFT ...).
     void Click(Point p, int button) override;
     using Compositor::Click;
+    // Two presses and releases of the left button in quick succession at the point.
+    void DoubleClick(Point p);
 
     // --- Pixels ------------------------------------------------------------------------------------
     Image Capture(Rect r) override;
@@ -97,6 +105,7 @@ private:
     bool StartKWin(std::vector<std::string> arguments, const std::string& compose);
     void WaitForScreenshots();
     void WaitForScripting();
+    void ShowBackdrop();
     // The variables KWin, the bus and the program share, with `more` added or replaced.
     std::vector<std::pair<std::string, std::string>> SessionEnvironment(
         std::vector<std::pair<std::string, std::string>> more) const;
@@ -107,6 +116,7 @@ private:
     std::vector<std::uint32_t> TakePicture(DBusMessage* call, Size* size);
 
     Size output_;
+    Rgb background_;
     std::filesystem::path sessionDir_;
     std::filesystem::path runtimeDir_;
     std::string socketName_;
@@ -116,6 +126,7 @@ private:
     XWindowId outputWindow_ = 0;
     std::unique_ptr<Process> kwin_;
     std::unique_ptr<Process> program_;
+    std::unique_ptr<Process> backdrop_;
     std::unique_ptr<Bus> bus_;
     std::unique_ptr<Input> input_;
     int scripts_ = 0;
