@@ -399,6 +399,10 @@ TEST_P(KWinGameTest, TheEndBoxBelongsToTheMainWindowBlocksTheBoardAndClosesWithO
         },
         kSoon, 20ms))
         << "the box is not in front of the main window";
+    // KWin 6 places the box over its window only after it has first shown it elsewhere.
+    ASSERT_TRUE(ShownSettled(kEndBoxTitle));
+    answer = kwin_->FindWindow(kEndBoxTitle);
+    ASSERT_TRUE(answer);
     // Its OK button is its lowest line of text.
     const Image shown = desktop_->Capture(answer->content);
     const auto lines = xsession::InkRuns(shown, false, 2);
@@ -463,8 +467,10 @@ TEST_P(KWinGameTest, NoWindowOfTheGameCanBeMaximisedOrResized) {
         }
         const auto before = kwin_->FindWindow(c.title);
         ASSERT_TRUE(before);
+        // The main window's client area lies below its menu bar.
+        const int menuBar = c.item < 0 ? player_->OnBoard({0, 0}).y - before->content.y : 0;
         EXPECT_EQ(before->content.width, c.client.width);
-        EXPECT_EQ(before->content.height, c.client.height);
+        EXPECT_EQ(before->content.height - menuBar, c.client.height);
         switch (c.way) {
         case Way::Maximise:
             kwin_->Maximise(c.title);

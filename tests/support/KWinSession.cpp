@@ -8,6 +8,7 @@
 #include <linux/input-event-codes.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -37,6 +38,7 @@ constexpr Milliseconds kTermTimeout{3000};
 constexpr Milliseconds kProgramTermTimeout{2000};
 constexpr int kCallTimeoutMs = 10000;
 constexpr Milliseconds kPictureTimeout{10000};
+constexpr Milliseconds kFlipTimeout{500};
 
 constexpr const char* kBackdropTitle = "klikolov-backdrop";
 
@@ -338,11 +340,29 @@ void KWinSession::ShowBackdrop() {
                                                       "f.height].join(' ')); }");
                 return printed.find("0 0 " + std::to_string(output_.width) + ' ' + std::to_string(output_.height)) !=
                            std::string::npos &&
-                       Capture(whole).All(background_);
+                       OutputPixels(whole).All(background_);
             },
             kStartTimeout, Milliseconds(50)) ||
         !backdrop_->Running())
         Fail("the backdrop did not cover the output:\n" + backdrop_->Output() + CompositorOutput());
+}
+
+Image KWinSession::OutputPixels(Rect r) {
+    std::vector<std::uint32_t> pixels = screen_->Capture(outputWindow_, r).Pixels();
+    for (std::uint32_t& p : pixels) p &= 0xFFFFFFu;
+    return Image(r.width, r.height, std::move(pixels));
+}
+
+// KWin shows a change in its X window a frame after it has made it: a change of the backdrop's
+// corner, asked for now and seen there, comes after everything KWin did before. A window of the
+// program over the corner hides it: then the wait ends without it.
+void KWinSession::ShownAll() {
+    if (!backdrop_ || !backdrop_->Running()) return;
+    ::kill(backdrop_->Pid(), SIGUSR1);
+    ++flips_;
+    const Rgb expected = flips_ % 2 != 0 ? (background_ ^ 1u) : background_;
+    const Rect corner{output_.width - 1, output_.height - 1, 1, 1};
+    WaitUntil([&] { return OutputPixels(corner).Pixel(0, 0) == expected; }, kFlipTimeout, Milliseconds(1));
 }
 
 void KWinSession::WaitForScripting() {
@@ -681,10 +701,9 @@ std::vector<std::uint32_t> KWinSession::TakePicture(DBusMessage* message, Size* 
 
 Image KWinSession::Capture(Rect r) {
     if (screen_) {
+        ShownAll();
         // The X server's fourth byte is no opacity: only the colour counts.
-        std::vector<std::uint32_t> pixels = screen_->Capture(outputWindow_, r).Pixels();
-        for (std::uint32_t& p : pixels) p &= 0xFFFFFFu;
-        return Image(r.width, r.height, std::move(pixels));
+        return OutputPixels(r);
     }
     auto call = Bus::Call("/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureArea");
     const dbus_int32_t x = r.x;

@@ -106,6 +106,9 @@ private:
     void WaitForScreenshots();
     void WaitForScripting();
     void ShowBackdrop();
+    // What KWin's X window shows now, and a wait until it shows all KWin has done.
+    Image OutputPixels(Rect r);
+    void ShownAll();
     // The variables KWin, the bus and the program share, with `more` added or replaced.
     std::vector<std::pair<std::string, std::string>> SessionEnvironment(
         std::vector<std::pair<std::string, std::string>> more) const;
@@ -130,6 +133,7 @@ private:
     std::unique_ptr<Bus> bus_;
     std::unique_ptr<Input> input_;
     int scripts_ = 0;
+    int flips_ = 0;
 };
 
 }  // namespace xsession
