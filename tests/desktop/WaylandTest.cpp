@@ -399,10 +399,6 @@ TEST_P(KWinGameTest, TheEndBoxBelongsToTheMainWindowBlocksTheBoardAndClosesWithO
         },
         kSoon, 20ms))
         << "the box is not in front of the main window";
-    // KWin 6 places the box over its window only after it has first shown it elsewhere.
-    ASSERT_TRUE(ShownSettled(kEndBoxTitle));
-    answer = kwin_->FindWindow(kEndBoxTitle);
-    ASSERT_TRUE(answer);
     // Its OK button is its lowest line of text.
     const Image shown = desktop_->Capture(answer->content);
     const auto lines = xsession::InkRuns(shown, false, 2);

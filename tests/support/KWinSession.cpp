@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 
 namespace xsession {
 
@@ -78,7 +80,10 @@ constexpr const char* kWindowList =
     "const windows = typeof workspace.clientList === 'function' ? workspace.clientList()\n"
     "    : workspace.windowList().filter(w => w.managed && !w.deleted && (w.normalWindow || w.dialog));\n";
 
-Rect RectOf(const QJsonArray& a) { return Rect{a.at(0).toInt(), a.at(1).toInt(), a.at(2).toInt(), a.at(3).toInt()}; }
+// KWin 6 gives geometry in fractions of a pixel (a dialog centred over its window may stand at
+// 525.5) and draws it at the nearest pixel.
+int PixelOf(const QJsonValue& v) { return static_cast<int>(std::lround(v.toDouble())); }
+Rect RectOf(const QJsonArray& a) { return Rect{PixelOf(a.at(0)), PixelOf(a.at(1)), PixelOf(a.at(2)), PixelOf(a.at(3))}; }
 
 // KWin's screenshot service writes QImage's 32-bit ARGB, one native word a pixel.
 constexpr std::uint32_t kFormatArgb32 = 5;
