@@ -279,14 +279,14 @@ KWinSession::KWinSession(Size output, Rgb background) : output_(output), backgro
     }
 }
 
-bool KWinSession::StartKWin(std::vector<std::string> arguments, const std::string& compose) {
+bool KWinSession::StartKWin(const std::vector<std::string>& arguments, const std::string& compose) {
     // The installed kwin_wayland carries a file capability that a container's bounding set may
     // lack, and then cannot be executed at all; a copy carries none. KWin knows itself by its
     // program's name: the copy keeps it.
     const std::filesystem::path kwin = sessionDir_ / "kwin_wayland";
     if (!std::filesystem::exists(kwin)) std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
     std::filesystem::remove(sessionDir_ / "kwin.log");
-    kwin_ = std::make_unique<Process>(kwin, std::move(arguments),
+    kwin_ = std::make_unique<Process>(kwin, arguments,
                                       SessionEnvironment({{"KWIN_COMPOSE", compose},
                                                           {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS", "1"},
                                                           {"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"},

@@ -102,7 +102,7 @@ private:
     void End();
     // Starts KWin with these arguments and waits until its effects answer; whether it can take
     // screenshots.
-    bool StartKWin(std::vector<std::string> arguments, const std::string& compose);
+    bool StartKWin(const std::vector<std::string>& arguments, const std::string& compose);
     void WaitForScreenshots();
     void WaitForScripting();
     void ShowBackdrop();
