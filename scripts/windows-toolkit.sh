@@ -23,8 +23,9 @@
 # rename, so an interrupted build never looks like a finished one.
 set -euo pipefail
 
-# The whole script is one function, read by bash before any of it runs, so editing this file
-# while a build is under way cannot change what that build does.
+# The whole script is one function, read by bash before any of it runs, and the line that calls it
+# ends the script too (bash would otherwise read on from where the line ended in the file as it is
+# then), so editing this file while a build is under way cannot change what that build does.
 main() {
 
     repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -190,4 +191,4 @@ main() {
     echo "$prefix"
 }
 
-main "$@"
+main "$@"; exit
