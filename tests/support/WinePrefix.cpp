@@ -119,6 +119,9 @@ std::vector<std::pair<std::string, std::string>> WinePrefix::Environment() const
         {"WINEPREFIX", prefix_.string()},
         // The profile's folders (Desktop, Documents, ...) link here, not to the tester's home.
         {"HOME", home_.string()},
+        // The caches of the libraries Wine draws with (Wine 10's Mesa keeps a shader cache) go to
+        // the scratch folder, not into the home folder whose files the tests compare.
+        {"XDG_CACHE_HOME", (scratch_ / "cache").string()},
         {"WINEDEBUG", "-all"},
         // No download prompts for .NET and the HTML engine, which nothing here uses, and no menu
         // entries on this machine's desktop for the shortcuts Windows programs make.
