@@ -474,12 +474,9 @@ TEST_F(InstalledGame, At200PercentTheBoardIsTwiceAsLargeInWholeBlocksAndTheTextI
 TEST_F(InstalledGame, At150PercentTheBoardStaysCrisp) {
     Player player(*it().session);
     ASSERT_TRUE(StartGame(player, 144));
-    const int width = it().session->Geometry(player.Main()).width;
-    ASSERT_TRUE(width == kStartBoard.width || width == 2 * kStartBoard.width)
-        << "the board is " << width << " pixels wide: neither 1:1 nor enlarged by whole pixels";
-    const int scale = width / kStartBoard.width;
-    std::printf("at 150 %%: the board is drawn %s\n", scale == 1 ? "1:1" : "with each pixel as 2 x 2");
-    PlayAtScale(player, scale, "installed-150");
+    // The scale is rounded down to a whole number: 1:1, not 1.5 nor 2.
+    ASSERT_EQ(it().session->Geometry(player.Main()).width, kStartBoard.width) << "the board is not drawn 1:1";
+    PlayAtScale(player, 1, "installed-150");
     EndGame(player);
 }
 
