@@ -33,7 +33,7 @@ run: build
 # Everything: the tests on the $(PRESET) build and the analysers over the sources, the core and window
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, 30 s of fuzzing the game's event
 # sequences, then the Windows build: the core and its tests under Wine, and Klikolov.exe from the
-# player's zip played under Wine (the first run on a machine builds Qt for Windows, about TOOLKIT_TIME).
+# player's zip played under Wine (the first run on a machine builds Qt for Windows, about half an hour on 2 cores).
 # The Windows part runs only where Qt's host tools are 6.8 or later: on Debian 12 in the Debian 13
 # half of `make test`.
 test: test-deps

@@ -2,7 +2,8 @@
 # Builds Qt for Windows (Core, Gui, Widgets and the Windows platform and style plugins) once per
 # machine, from Debian's own qt6-base source package, cross-compiled with MinGW-w64. The result
 # goes to a cache folder outside the clone, keyed by Qt's version, the options below and the
-# compiler, and is reused by every later run: the first run takes about TOOLKIT_TIME, later runs
+# compiler, and is reused by every later run: the first run takes about an hour of CPU time (Qt 6.8.2: 7 minutes on 15 cores,
+# 33 on 2; 88 MB installed), later runs
 # return at once.
 #
 #   scripts/windows-toolkit.sh              build if missing, then print the toolkit's folder
@@ -123,7 +124,7 @@ main() {
     say() { echo "windows-toolkit [$(( ($(date +%s) - started) / 60 )) min]: $*" >&2; }
 
     say "building Qt $qt_version for Windows into $prefix"
-    say "this happens once per machine and takes about 30 minutes on 2 cores"
+    say "this happens once per machine and takes about 35 minutes on 2 cores"
 
     # A private apt configuration with the archive's source lists: the release the machine runs.
     codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
@@ -162,7 +163,7 @@ main() {
         -DCMAKE_INSTALL_PREFIX="$prefix" \
         "${qt_options[@]}" >"$work/configure.log" 2>&1 || { tail -60 "$work/configure.log" >&2; exit 1; }
 
-    say "compiling (about 30 minutes on 2 cores; progress every 5 minutes)"
+    say "compiling (about 35 minutes on 2 cores; progress every 5 minutes)"
     # The compiler's output is thousands of lines of Qt's own warnings: it goes to a log, and only
     # its end is shown if the build fails.
     (
