@@ -2,9 +2,8 @@
 # Builds Qt for Windows (Core, Gui, Widgets and the Windows platform and style plugins) once per
 # machine, from Debian's own qt6-base source package, cross-compiled with MinGW-w64. The result
 # goes to a cache folder outside the clone, keyed by Qt's version, the options below and the
-# compiler, and is reused by every later run: the first run takes about an hour of CPU time (Qt 6.8.2: 7 minutes on 15 cores,
-# 33 on 2; 88 MB installed), later runs
-# return at once.
+# compiler, and is reused by every later run: the first run takes about an hour of CPU time
+# (Qt 6.8.2: 7 minutes on 15 cores, 33 on 2; 88 MB installed), later runs return at once.
 #
 #   scripts/windows-toolkit.sh              build if missing, then print the toolkit's folder
 #   scripts/windows-toolkit.sh --print      print the folder the toolkit is (or would be) in
