@@ -49,8 +49,9 @@ endif
 # Every check on this machine's release: the tests on the $(PRESET) build and the analysers over the
 # sources, the core and window tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # 30 s of fuzzing the game's event sequences, then the Windows build: the core and its tests under
-# Wine, and Klikolov.exe from the player's zip played under Wine (scripts/windows-test.sh says when
-# they belong to the other release's half instead; the first run on a machine builds Qt for Windows).
+# Wine, and Klikolov.exe from the player's zip played under Wine. The Windows part runs only where
+# Qt's host tools are 6.8 or later (Qt for Windows is 6.8): on a Debian 12 machine in the Debian 13
+# half of `make test`, where the first run on a machine builds Qt for Windows.
 check: test-deps
 	@$(configure_tests)
 	@cmake --build --preset $(PRESET)
@@ -60,7 +61,7 @@ check: test-deps
 	@cmake --build --preset asan
 	@ctest --preset asan
 	@./scripts/fuzz.sh 30
-	@PRESET=$(PRESET) ./scripts/windows-test.sh
+	@PRESET=$(PRESET) ./scripts/windows-test.sh --skip-if-older
 
 # clang-tidy and clazy over game/, ui/, tests/ and bench/: the analyse preset compiles them with
 # clazy and runs clang-tidy on each unit, in build-analyse; any finding fails the build. A second run
@@ -93,7 +94,8 @@ soak: test-deps
 	@build-asan/tests/monkey/monkey_tests --seconds=$(SOAK_SECONDS) $(if $(SEED),--seed=$(SEED))
 
 # Klikolov.exe and what it needs, as a zip for Windows players: build-windows/Klikolov-<version>-windows-x86_64.zip,
-# and the same as an installer: build-windows/Klikolov-<version>-setup.exe.
+# and the same as an installer: build-windows/Klikolov-<version>-setup.exe. With Qt 6.8 for Windows: where
+# the machine's Qt is older (Debian 12), built in a Debian 13 root and brought back.
 windows: test-deps
 	@./scripts/windows-build.sh >/dev/null
 

@@ -16,7 +16,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Test programs built for Windows run under Wine.
-if(EXISTS /usr/lib/wine/wine64)
-    set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
-endif()
+# Test programs built for Windows run under Wine: its 64-bit loader, wine64 where Wine has one
+# (Debian 12 and 13), else the one loader of a Wine that runs both kinds of program (WoW64).
+foreach(wine /usr/lib/wine/wine64 /usr/lib/wine/wine)
+    if(EXISTS ${wine})
+        set(CMAKE_CROSSCOMPILING_EMULATOR ${wine})
+        break()
+    endif()
+endforeach()

@@ -4,7 +4,13 @@
 #
 #   scripts/release-root.sh trixie make check     the checks, on Debian 13
 #   scripts/release-root.sh bookworm make run     ... (any command; its exit status is this one's)
+#   scripts/release-root.sh --bring-back build-windows DIR trixie make windows
+#                                                 ... and then the root's build-windows folder
+#                                                 (below the working tree) copied into DIR
 #
+# --bring-back PATH DIR (repeatable, before RELEASE): when the command has succeeded, the folder
+# PATH of the root's working tree is copied into the folder DIR on this machine (made if missing),
+# before the root goes; when it fails nothing is copied.
 # The root holds Debian's minimal system plus make, git and sudo; whatever else the command needs it
 # installs there itself (`make check` through scripts/install-deps.sh, as on a fresh machine). The
 # working tree is copied in as git sees it (tracked files and new ones it does not ignore, with
@@ -25,10 +31,19 @@
 # it (Acquire::Check-Valid-Until), as Debian's own stable releases would never need.
 set -euo pipefail
 
-if [ $# -lt 2 ]; then
-    echo "usage: scripts/release-root.sh RELEASE COMMAND [ARG...]   (RELEASE: bookworm, trixie, forky, ...)" >&2
+usage() {
+    echo "usage: scripts/release-root.sh [--bring-back PATH DIR]... RELEASE COMMAND [ARG...]   (RELEASE: bookworm, trixie, forky, ...)" >&2
     exit 2
-fi
+}
+bring_back=()
+while [ "${1:-}" = "--bring-back" ]; do
+    [ $# -ge 3 ] || usage
+    case $2 in /* | '' | *..*) echo "release-root: --bring-back takes a folder below the working tree, not $2" >&2; exit 2 ;; esac
+    mkdir -p "$3"
+    bring_back+=(--customize-hook="sync-out $(printf %q "/home/klikolov/src/$2") $(printf %q "$(realpath "$3")")")
+    shift 3
+done
+[ $# -ge 2 ] || usage
 release=$1
 shift
 
@@ -83,6 +98,7 @@ mmdebstrap --mode="$mode" --variant=minbase --include=make,git,sudo,ca-certifica
     --customize-hook="upload $(printf %q "$work/inside.sh") /tmp/klikolov-inside.sh" \
     --customize-hook="unshare --pid --mount --fork --kill-child --mount-proc=\"\$1/proc\" \
         sh \"\$1/tmp/klikolov-inside.sh\" \"\$1\" $kept$quoted" \
+    "${bring_back[@]}" \
     "$release" /dev/null || status=$?
 if [ "$status" -ne 0 ]; then
     echo "release-root: the command failed in the Debian $release root, or the root could not be made (mmdebstrap's status: $status)" >&2

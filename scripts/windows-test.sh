@@ -16,14 +16,41 @@
 # tests/support): Wine's server and services, which detach, come back to it, and when the script
 # ends it ends them by their process ids; the folder is removed.
 #
-#   scripts/windows-test.sh              all of it
-#   scripts/windows-test.sh --core-only  step 1 alone (needs no toolkit; about two minutes)
+#   scripts/windows-test.sh                  all of it
+#   scripts/windows-test.sh --core-only      step 1 alone (needs no toolkit; about two minutes)
+#   scripts/windows-test.sh --skip-if-older  all of it where Qt's host tools are 6.8 or later;
+#                                            elsewhere one line saying so, and status 0
+#
+# Qt for Windows is built with the machine's Qt host tools, which must be Qt 6.8 or later. Where
+# they are older (Debian 12 has 6.4) all of it runs in a fresh Debian 13 root
+# (scripts/release-root.sh), but for --core-only, which runs here, and --skip-if-older, with which
+# `make test` leaves the Windows checks to its Debian 13 half: they run once per `make test`.
 #
 # The native build it plays beside Wine (and builds its test program in) is PRESET's (default).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
+
+core_only=0 skip_if_older=0
+for argument; do
+    case $argument in
+        --core-only) core_only=1 ;;
+        --skip-if-older) skip_if_older=1 ;;
+        *) echo "usage: scripts/windows-test.sh [--core-only | --skip-if-older]" >&2; exit 2 ;;
+    esac
+done
+# The release whose Qt is 6.8, for machines whose host tools are older.
+qt_release=trixie
+if [ -z "${KLIKOLOV_REAPED:-}" ] && [ "$core_only" -eq 0 ] \
+    && ! host_tools=$(scripts/windows-toolkit.sh --host-tools 2>/dev/null); then
+    if [ "$skip_if_older" -eq 1 ]; then
+        echo "windows-test: Qt's host tools here are $host_tools, older than 6.8: the Windows checks run in the Debian $qt_release half of make test, not here"
+        exit 0
+    fi
+    echo "windows-test: Qt's host tools here are $host_tools, older than 6.8: running in a Debian $qt_release root"
+    exec scripts/release-root.sh "$qt_release" sh -c 'scripts/install-deps.sh test && scripts/windows-test.sh'
+fi
 preset=${PRESET:-default}
 build=$(cmake -DPRESET="$preset" -P cmake/PresetBinaryDir.cmake)
 
@@ -36,8 +63,13 @@ fi
 started=$(date +%s)
 say() { echo "windows-test [$(( $(date +%s) - started )) s]: $*"; }
 
-wine=/usr/lib/wine/wine64
+# Wine's 64-bit loader: wine64 where Wine has one (Debian 12 and 13), else the one loader of a Wine
+# that runs both kinds of program (WoW64).
+for wine in /usr/lib/wine/wine64 /usr/lib/wine/wine; do
+    [ -x "$wine" ] && break
+done
 wineserver=/usr/lib/wine/wineserver
+[ -x "$wine" ] && [ -x "$wineserver" ] || { echo "windows-test: Wine is missing (run scripts/install-deps.sh test)" >&2; exit 1; }
 compiler=x86_64-w64-mingw32-g++-posix
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/klikolov-windows-XXXXXX")
 
@@ -63,6 +95,7 @@ end_wine() {
 }
 trap end_wine EXIT
 
+say "$("$wine" --version) ($wine), MinGW-w64 $("$compiler" -dumpfullversion), Qt's host tools $(scripts/windows-toolkit.sh --host-tools 2>/dev/null || true)"
 say "creating a private Wine prefix (slow the first time Wine runs on a machine)"
 env "${wine_env[@]}" "$wine" wineboot --init >"$tmp/wineboot.log" 2>&1 || { cat "$tmp/wineboot.log"; exit 1; }
 env "${wine_env[@]}" "$wineserver" -w
@@ -71,7 +104,7 @@ say "the core and its tests, built with MinGW-w64, run under Wine"
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw
 env "${wine_env[@]}" WINEPATH="$core_path" ctest --preset mingw
-if [ "${1:-}" = "--core-only" ]; then
+if [ "$core_only" -eq 1 ]; then
     say "passed"
     exit 0
 fi

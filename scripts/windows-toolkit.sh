@@ -2,11 +2,17 @@
 # Builds Qt for Windows (Core, Gui, Widgets and the Windows platform and style plugins) once per
 # machine, from Debian's own qt6-base source package, cross-compiled with MinGW-w64. The result
 # goes to a cache folder outside the clone, keyed by Qt's version, the options below and the
-# compiler, and is reused by every later run: the first run takes about half an hour on
-# 2 cores (77 MB installed), later runs return at once.
+# compiler, and is reused by every later run: the first run takes about an hour of CPU time
+# (Qt 6.8.2: 7 minutes on 15 cores, 33 on 2; 88 MB installed), later runs return at once.
 #
-#   scripts/windows-toolkit.sh            build if missing, then print the toolkit's folder
-#   scripts/windows-toolkit.sh --print    print the folder the toolkit is (or would be) in
+#   scripts/windows-toolkit.sh              build if missing, then print the toolkit's folder
+#   scripts/windows-toolkit.sh --print      print the folder the toolkit is (or would be) in
+#   scripts/windows-toolkit.sh --host-tools print the Qt version of this machine's host tools; its
+#                                           status is 0 if they can build the toolkit (Qt 6.8 or later)
+#
+# Windows players get Qt 6.8 or later (6.8 is a long-term release); on a machine whose Qt is older
+# (Debian 12 has 6.4) this script stops, and scripts/windows-build.sh and scripts/windows-test.sh
+# run in a Debian 13 root instead.
 #
 # Nothing comes from anywhere but Debian's archive: the source is fetched with `apt-get source`
 # through a private copy of the apt configuration (deb-src enabled there only; the machine's own
@@ -17,8 +23,9 @@
 # rename, so an interrupted build never looks like a finished one.
 set -euo pipefail
 
-# The whole script is one function, read by bash before any of it runs, so editing this file
-# while a build is under way cannot change what that build does.
+# The whole script is one function, read by bash before any of it runs, and the line that calls it
+# ends the script too (bash would otherwise read on from where the line ended in the file as it is
+# then), so editing this file while a build is under way cannot change what that build does.
 main() {
 
     repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,9 +34,22 @@ main() {
     qt_source_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools 2>/dev/null || true)
     if [ -z "$qt_source_version" ]; then
         echo "windows-toolkit: qt6-base-dev-tools is not installed (run scripts/install-deps.sh)" >&2
+        [ "${1:-}" != "--host-tools" ] || echo none
         exit 1
     fi
-    qt_version=${qt_source_version%%+*}     # 6.4.2+dfsg-10 -> 6.4.2
+    qt_version=${qt_source_version%%+*}     # 6.8.2+dfsg-9 -> 6.8.2
+    oldest=6.8
+    fits=0
+    dpkg --compare-versions "$qt_version" ge "$oldest" || fits=1
+    if [ "${1:-}" = "--host-tools" ]; then
+        echo "$qt_version"
+        exit "$fits"
+    fi
+    if [ "$fits" -ne 0 ] && [ "${1:-}" != "--print" ]; then
+        echo "windows-toolkit: Qt's host tools here are $qt_version; Qt for Windows is built from $oldest or later" \
+            "(scripts/windows-build.sh and scripts/windows-test.sh build in a Debian 13 root on this machine)" >&2
+        exit 1
+    fi
 
     # What the game needs and no more. Tablet input is off because Debian's source package leaves out
     # src/3rdparty/wintab; Direct2D stays on because the Windows plugin's DirectWrite font database is
@@ -103,7 +123,7 @@ main() {
     say() { echo "windows-toolkit [$(( ($(date +%s) - started) / 60 )) min]: $*" >&2; }
 
     say "building Qt $qt_version for Windows into $prefix"
-    say "this happens once per machine and takes about 30 minutes on 2 cores"
+    say "this happens once per machine and takes about 35 minutes on 2 cores"
 
     # A private apt configuration with the archive's source lists: the release the machine runs.
     codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
@@ -142,7 +162,7 @@ main() {
         -DCMAKE_INSTALL_PREFIX="$prefix" \
         "${qt_options[@]}" >"$work/configure.log" 2>&1 || { tail -60 "$work/configure.log" >&2; exit 1; }
 
-    say "compiling (about 30 minutes on 2 cores; progress every 5 minutes)"
+    say "compiling (about 35 minutes on 2 cores; progress every 5 minutes)"
     # The compiler's output is thousands of lines of Qt's own warnings: it goes to a log, and only
     # its end is shown if the build fails.
     (
@@ -171,4 +191,4 @@ main() {
     echo "$prefix"
 }
 
-main "$@"
+main "$@"; exit

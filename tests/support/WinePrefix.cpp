@@ -1,5 +1,5 @@
 // A fresh Wine prefix of a test's own: set up, its programs run on the test's X server, its registry
-// read through regedit's exports, its files listed, and everything Wine started ended at the end.
+// read through reg's exports, its files listed, and everything Wine started ended at the end.
 #include "WinePrefix.h"
 
 #include <chrono>
@@ -119,6 +119,9 @@ std::vector<std::pair<std::string, std::string>> WinePrefix::Environment() const
         {"WINEPREFIX", prefix_.string()},
         // The profile's folders (Desktop, Documents, ...) link here, not to the tester's home.
         {"HOME", home_.string()},
+        // The caches of the libraries Wine draws with (Wine 10's Mesa keeps a shader cache) go to
+        // the scratch folder, not into the home folder whose files the tests compare.
+        {"XDG_CACHE_HOME", (scratch_ / "cache").string()},
         {"WINEDEBUG", "-all"},
         // No download prompts for .NET and the HTML engine, which nothing here uses, and no menu
         // entries on this machine's desktop for the shortcuts Windows programs make.
@@ -168,7 +171,9 @@ std::filesystem::path WinePrefix::ToUnix(const std::string& windowsPath) const {
 std::optional<RegistryValues> WinePrefix::ReadKey(const std::string& key) {
     const auto file = scratch_ / ("key-" + std::to_string(runs_) + ".reg");
     std::filesystem::remove(file);
-    const auto exported = Run({"regedit", "/E", WindowsPath(file), key}, kSettle);
+    // reg export, a console program: Wine 10's regedit /E asks in a message box when the key is
+    // missing, and waits for an answer.
+    const auto exported = Run({"reg", "export", key, WindowsPath(file), "/y"}, kSettle);
     if (!exported || !std::filesystem::exists(file)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

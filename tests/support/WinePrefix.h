@@ -16,7 +16,7 @@
 namespace xsession {
 
 // A registry key's values by name: a string as it is, a DWORD as "dword:0000007d", other types as
-// regedit writes them ("hex(2):...").
+// reg export writes them ("hex(2):...").
 using RegistryValues = std::map<std::string, std::string>;
 
 // UTF-16LE text, as Windows writes it (a byte-order mark at the start is dropped), as UTF-8.
@@ -53,7 +53,7 @@ public:
     const std::filesystem::path& Home() const { return home_; }
 
     // The values of a key (e.g. "HKEY_CURRENT_USER\\Software\\..."), or nothing if there is no such
-    // key. Read through regedit's export, which keeps every character (the console of `reg query`
+    // key. Read through `reg export`'s file, which keeps every character (the console of `reg query`
     // does not).
     std::optional<RegistryValues> ReadKey(const std::string& key);
     // Sets a DWORD value, as `reg add` does.
@@ -73,7 +73,7 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path prefix_;
     std::filesystem::path home_;
-    std::filesystem::path scratch_;  // regedit's exports, outside what Files() lists
+    std::filesystem::path scratch_;  // reg's exports, outside what Files() lists
     int runs_ = 0;
 };
 

@@ -300,6 +300,10 @@ protected:
     std::filesystem::path StartMenuShortcut() const {
         return it().wine->ToUnix(it().profile + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\" + kShortcut);
     }
+    // Through the profile's Desktop, which Wine 8 links to the home folder and Wine 10 makes a folder.
+    std::filesystem::path DesktopShortcut() const {
+        return it().wine->ToUnix(it().profile + "\\Desktop\\" + kShortcut);
+    }
     // The files of the installed folder, relative to it.
     std::set<std::string> InstalledFiles() const {
         std::set<std::string> files;
@@ -312,6 +316,9 @@ protected:
     ::testing::AssertionResult StartGame(Player& player, unsigned dpi) {
         dpi_ = dpi;
         if (!it().wine->SetDword(kDesktopKey, "LogPixels", dpi)) return ::testing::AssertionFailure() << "reg add failed";
+        // Wine 10's desktop process, which outlives a program by a few seconds, keeps the DPI it
+        // started with: the game starts once it is gone.
+        if (!it().wine->WaitUntilIdle(kStartUp)) return ::testing::AssertionFailure() << "Wine still runs a program";
         game_ = it().wine->Start({it().folder + "\\Klikolov.exe"}, "game-" + std::to_string(dpi) + ".log");
         return player.FindTheGame(kStartUp);
     }
@@ -383,7 +390,7 @@ TEST_F(InstalledGame, PutsTheZipsFilesIntoLocalAppDataProgramsWithItsUninstaller
             EXPECT_TRUE(ReadBytes(zip / file) == ReadBytes(Installed() / file)) << file << " differs from the zip's";
         }
     }
-    EXPECT_FALSE(std::filesystem::exists(it().wine->Home() / kShortcut)) << "a desktop shortcut nobody asked for";
+    EXPECT_FALSE(std::filesystem::exists(DesktopShortcut())) << "a desktop shortcut nobody asked for";
 }
 
 TEST_F(InstalledGame, TheStartMenuShortcutPointsAtTheInstalledProgramWithItsIcon) {
@@ -467,12 +474,9 @@ TEST_F(InstalledGame, At200PercentTheBoardIsTwiceAsLargeInWholeBlocksAndTheTextI
 TEST_F(InstalledGame, At150PercentTheBoardStaysCrisp) {
     Player player(*it().session);
     ASSERT_TRUE(StartGame(player, 144));
-    const int width = it().session->Geometry(player.Main()).width;
-    ASSERT_TRUE(width == kStartBoard.width || width == 2 * kStartBoard.width)
-        << "the board is " << width << " pixels wide: neither 1:1 nor enlarged by whole pixels";
-    const int scale = width / kStartBoard.width;
-    std::printf("at 150 %%: the board is drawn %s\n", scale == 1 ? "1:1" : "with each pixel as 2 x 2");
-    PlayAtScale(player, scale, "installed-150");
+    // The scale is rounded down to a whole number: 1:1, not 1.5 nor 2.
+    ASSERT_EQ(it().session->Geometry(player.Main()).width, kStartBoard.width) << "the board is not drawn 1:1";
+    PlayAtScale(player, 1, "installed-150");
     EndGame(player);
 }
 
@@ -485,8 +489,7 @@ TEST_F(InstalledGame, InstallingAgainWithDesktopAddsTheDesktopShortcut) {
     ASSERT_TRUE(installed && installed->Exited() && installed->Code() == 0);
     EXPECT_EQ(InstalledFiles(), files);
     EXPECT_EQ(Describe(it().wine->ReadKey(kUninstallKey)), Describe(entry));
-    // The profile's Desktop is the home folder.
-    const auto link = ReadShellLink(it().wine->Home() / kShortcut);
+    const auto link = ReadShellLink(DesktopShortcut());
     ASSERT_TRUE(link) << "no desktop shortcut";
     EXPECT_EQ(link->target, it().folder + "\\Klikolov.exe");
 }
@@ -524,8 +527,11 @@ TEST_F(InstalledGame, TheUninstallerLeavesThePrefixAsItWasBefore) {
 
     EXPECT_EQ(Describe(it().wine->ReadKey(kUninstallKeys)), Describe(it().uninstallKeysBefore));
     EXPECT_FALSE(it().wine->ReadKey(kUninstallKey)) << "the uninstall entry is still there";
-    // The temporary folder is Windows' to empty: the uninstaller's copy of itself stays there.
-    const std::string temp = std::filesystem::relative(it().wine->ToUnix(it().profile + "\\Temp"), it().wine->Prefix().parent_path()).string();
+    // The temporary folder is Windows' to empty: the uninstaller's copy of itself stays there. It is
+    // where the user's TEMP says (Wine 8: the profile's Temp, Wine 10: AppData\Local\Temp).
+    const auto environment = it().wine->ReadKey("HKEY_CURRENT_USER\\Environment");
+    ASSERT_TRUE(environment && environment->count("TEMP")) << "the user has no TEMP";
+    const std::string temp = std::filesystem::relative(it().wine->ToUnix(environment->at("TEMP")), it().wine->Prefix().parent_path()).string();
     const auto outsideTemp = [&](const std::set<std::string>& files) {
         std::set<std::string> kept;
         for (const auto& file : files)
