@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMessageBox>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -231,6 +232,13 @@ void MainWindow::showAuthor() { author_->showInFront(); }
 void MainWindow::exitGame() { QCoreApplication::quit(); }
 
 // Closing the main window ends the game, whatever other windows of it are open.
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // Only the level menu resizes the window: a size the desktop hands it (KWin 6 passes on a
+    // script's new frame, and Qt takes it) gives way to its own.
+    if (size() != minimumSize() && minimumSize() == maximumSize()) resize(minimumSize());
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     QCoreApplication::quit();

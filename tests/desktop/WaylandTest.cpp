@@ -44,17 +44,18 @@ using xsession::Size;
 using xsession::View;
 using xsession::WaitUntil;
 using xsession::WaylandSession;
+using klikolov::play::kAuthorTitle;
 
 using klikolov::play::kSoon;  // the deadline for what the game does at once
 constexpr auto kStartUp = 15000ms;
-constexpr Rgb kDesktop = 0x2050A0;  // sway's desktop: no colour the game paints
+constexpr Rgb kDesktop = 0x2050A0;  // the desktop behind the game: no colour the game paints
 constexpr int kExpertSide = 700;
 
 class WaylandGameTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         if (std::string(GetParam()) == "kwin") {
-            auto kwin = std::make_unique<KWinSession>(Size{1280, 1024});
+            auto kwin = std::make_unique<KWinSession>(Size{1280, 1024}, kDesktop);
             kwin_ = kwin.get();
             desktop_ = std::move(kwin);
         } else {
@@ -79,13 +80,14 @@ protected:
 
     ::testing::AssertionResult StartGame() { return player_->StartGame(KLIKOLOV_BINARY, kStartUp); }
 
-    // Nothing of the desktop shows through the main window: KWin gives the window's own pixels with
-    // their opacity; sway's desktop has a colour the game never paints.
+    // Nothing of the desktop shows through the main window: KWin's screenshots give the window's own
+    // pixels with their opacity; elsewhere the desktop has a colour the game never paints.
     ::testing::AssertionResult Opaque() {
-        if (kwin_) {
+        if (kwin_ && kwin_->TakesScreenshots()) {
             const auto main = kwin_->FindWindow(kMainTitle);
             if (!main) return ::testing::AssertionFailure() << "the main window is gone";
-            if (!kwin_->CaptureWindow(*main).opaque) return ::testing::AssertionFailure() << "see-through pixels";
+            const auto pixels = kwin_->CaptureWindow(*main);
+            if (!pixels || !pixels->opaque) return ::testing::AssertionFailure() << "see-through pixels";
         } else if (player_->CaptureBoard().Any(kDesktop)) {
             return ::testing::AssertionFailure() << "the desktop shows through the board";
         }
@@ -423,6 +425,72 @@ TEST_P(KWinGameTest, CtrlXEndsTheProcessWithinTwoSeconds) {
     EXPECT_TRUE(status->Exited() && status->Code() == 0) << status->Describe();
     std::cout << "Ctrl+X under KWin: ended after "
               << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count() << " ms\n";
+}
+
+// The game's windows have one size each, which only the level menu changes: none can be maximised
+// or resized by a user, whichever way KWin offers.
+TEST_P(KWinGameTest, NoWindowOfTheGameCanBeMaximisedOrResized) {
+    enum class Way { Maximise, NewFrame, TitleBarDoubleClick };
+    struct Case {
+        const char* what;
+        const char* title;
+        int item;  // in the "Pomoc" menu; -1 for the main window
+        Size client;
+        Way way;
+    };
+    const Size infoClient{klikolov::play::kInfoWindow.width, klikolov::play::kInfoWindow.height};
+    const Case cases[] = {
+        {"the main window, KWin's maximise", kMainTitle, -1, {300, 328}, Way::Maximise},
+        {"the main window, a new frame", kMainTitle, -1, {300, 328}, Way::NewFrame},
+        {"the main window, a double-click on its title bar", kMainTitle, -1, {300, 328}, Way::TitleBarDoubleClick},
+        {"\"O hre\", KWin's maximise", kOHreTitle, klikolov::play::kAboutItem, infoClient, Way::Maximise},
+        {"\"O hre\", a new frame", kOHreTitle, klikolov::play::kAboutItem, infoClient, Way::NewFrame},
+        {"\"O hre\", a double-click on its title bar", kOHreTitle, klikolov::play::kAboutItem, infoClient,
+         Way::TitleBarDoubleClick},
+        {"\"Autor\", KWin's maximise", kAuthorTitle, klikolov::play::kAuthorItem, infoClient, Way::Maximise},
+        {"\"Autor\", a new frame", kAuthorTitle, klikolov::play::kAuthorItem, infoClient, Way::NewFrame},
+        {"\"Autor\", a double-click on its title bar", kAuthorTitle, klikolov::play::kAuthorItem, infoClient,
+         Way::TitleBarDoubleClick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WaitUntil([&] { return !desktop_->FindView(kMainTitle); }, kSoon, 20ms));
+        ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
+        if (c.item >= 0) {
+            ASSERT_TRUE(player_->Choose(Menu::Help, c.item));
+            ASSERT_TRUE(BecomesActive(c.title));
+            ASSERT_TRUE(ShownSettled(c.title));
+        }
+        const auto before = kwin_->FindWindow(c.title);
+        ASSERT_TRUE(before);
+        // The main window's client area lies below its menu bar.
+        const int menuBar = c.item < 0 ? player_->OnBoard({0, 0}).y - before->content.y : 0;
+        EXPECT_EQ(before->content.width, c.client.width);
+        EXPECT_EQ(before->content.height - menuBar, c.client.height);
+        switch (c.way) {
+        case Way::Maximise:
+            kwin_->Maximise(c.title);
+            break;
+        case Way::NewFrame:
+            kwin_->SetFrame(c.title, {before->frame.x, before->frame.y, before->frame.width + 200,
+                                      before->frame.height + 150});
+            break;
+        case Way::TitleBarDoubleClick:
+            kwin_->DoubleClick({before->frame.x + before->frame.width / 4, (before->frame.y + before->content.y) / 2});
+            break;
+        }
+        // The window would change within a moment: it keeps its place and size all that time.
+        std::optional<KWinWindow> after;
+        EXPECT_FALSE(WaitUntil(
+            [&] {
+                after = kwin_->FindWindow(c.title);
+                return !after || after->frame != before->frame || after->content != before->content;
+            },
+            klikolov::play::kSoon / 5, 50ms))
+            << "frame " << before->frame << " and client " << before->content << " became "
+            << (after ? after->frame : Rect{}) << " and " << (after ? after->content : Rect{});
+        desktop_->EndProgram();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositor, KWinGameTest, ::testing::Values("kwin"), CompositorName);

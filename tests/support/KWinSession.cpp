@@ -8,13 +8,16 @@
 #include <linux/input-event-codes.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -26,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 
 namespace xsession {
 
@@ -36,24 +40,32 @@ constexpr Milliseconds kTermTimeout{3000};
 constexpr Milliseconds kProgramTermTimeout{2000};
 constexpr int kCallTimeoutMs = 10000;
 constexpr Milliseconds kPictureTimeout{10000};
+constexpr Milliseconds kFlipTimeout{500};
+
+constexpr const char* kBackdropTitle = "klikolov-backdrop";
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("KWinSession: " + what); }
 
 // What KWin reads at start: no animations (each picture is final at once), no dimming of a window
 // behind a dialog, no translucent or blurred windows, and Breeze's title bar without its shadow.
-void WriteConfiguration(const std::filesystem::path& config) {
+// KWin 6 dropped the "kwin4_effect_" from its scripted effects' names: both are turned off.
+void WriteConfiguration(const std::filesystem::path& config, Size output) {
     std::filesystem::create_directories(config);
     std::ofstream(config / "kdeglobals") << "[KDE]\nAnimationDurationFactor=0\n";
     std::ofstream kwin(config / "kwinrc");
     kwin << "[Compositing]\nAnimationSpeed=0\n"
          << "[org.kde.kdecoration2]\nlibrary=org.kde.breeze\ntheme=Breeze\n"
          << "[Plugins]\n";
-    for (const char* effect :
-         {"kwin4_effect_dialogparent", "kwin4_effect_dimscreen", "kwin4_effect_fade", "kwin4_effect_fadingpopups",
-          "kwin4_effect_frozenapp", "kwin4_effect_login", "kwin4_effect_logout", "kwin4_effect_maximize",
-          "kwin4_effect_morphingpopups", "kwin4_effect_scale", "kwin4_effect_squash", "kwin4_effect_translucency",
-          "kwin4_effect_windowaperture", "slidingpopups", "blur", "contrast", "screenedge"})
-        kwin << effect << "Enabled=false\n";
+    for (const char* effect : {"dialogparent", "dimscreen", "fade", "fadingpopups", "frozenapp", "login", "logout",
+                               "maximize", "morphingpopups", "scale", "squash", "translucency", "windowaperture"})
+        kwin << "kwin4_effect_" << effect << "Enabled=false\n" << effect << "Enabled=false\n";
+    for (const char* effect : {"slidingpopups", "blur", "contrast", "screenedge"}) kwin << effect << "Enabled=false\n";
+    // The backdrop, where one is shown: below every window, over the whole output, never active.
+    std::ofstream(config / "kwinrulesrc")
+        << "[General]\ncount=1\nrules=1\n[1]\nDescription=backdrop\ntitle=" << kBackdropTitle
+        << "\ntitlematch=1\nacceptfocus=false\nacceptfocusrule=2\nbelow=true\nbelowrule=2\nnoborder=true\n"
+           "noborderrule=2\nposition=0,0\npositionrule=2\nsize="
+        << output.width << ',' << output.height << "\nsizerule=2\nskiptaskbar=true\nskiptaskbarrule=2\n";
     std::ofstream(config / "breezerc") << "[Common]\nShadowSize=ShadowNone\nShadowStrength=0\nOutlineIntensity=OutlineOff\n";
 }
 
@@ -62,7 +74,16 @@ std::string ReadFile(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-Rect RectOf(const QJsonArray& a) { return Rect{a.at(0).toInt(), a.at(1).toInt(), a.at(2).toInt(), a.at(3).toInt()}; }
+// The windows KWin manages, in a script: KWin 5 lists them with clientList(), KWin 6 with
+// windowList(), which has KWin's own windows among them too.
+constexpr const char* kWindowList =
+    "const windows = typeof workspace.clientList === 'function' ? workspace.clientList()\n"
+    "    : workspace.windowList().filter(w => w.managed && !w.deleted && (w.normalWindow || w.dialog));\n";
+
+// KWin 6 gives geometry in fractions of a pixel (a dialog centred over its window may stand at
+// 525.5) and draws it at the nearest pixel.
+int PixelOf(const QJsonValue& v) { return static_cast<int>(std::lround(v.toDouble())); }
+Rect RectOf(const QJsonArray& a) { return Rect{PixelOf(a.at(0)), PixelOf(a.at(1)), PixelOf(a.at(2)), PixelOf(a.at(3))}; }
 
 // KWin's screenshot service writes QImage's 32-bit ARGB, one native word a pixel.
 constexpr std::uint32_t kFormatArgb32 = 5;
@@ -190,7 +211,7 @@ private:
     org_kde_kwin_fake_input* fakeInput_ = nullptr;
 };
 
-KWinSession::KWinSession(Size output) : output_(output) {
+KWinSession::KWinSession(Size output, Rgb background) : output_(output), background_(background) {
     std::string folder = (std::filesystem::temp_directory_path() / "klikolov-kwin-XXXXXX").string();
     if (!::mkdtemp(folder.data())) throw std::system_error(errno, std::generic_category(), "KWinSession: mkdtemp");
     sessionDir_ = folder;  // mkdtemp makes it 0700, as Wayland wants its runtime folder
@@ -198,7 +219,7 @@ KWinSession::KWinSession(Size output) : output_(output) {
         runtimeDir_ = sessionDir_ / "runtime";
         std::filesystem::create_directory(runtimeDir_);
         ::chmod(runtimeDir_.c_str(), 0700);
-        WriteConfiguration(sessionDir_ / "config");
+        WriteConfiguration(sessionDir_ / "config", output_);
         socketName_ = "wayland-klikolov";
 
         // The session's own bus, ended by its process id: dbus-run-session would leave what it
@@ -215,35 +236,42 @@ KWinSession::KWinSession(Size output) : output_(output) {
             !std::filesystem::exists(busSocket))
             Fail("the session bus did not start:\n" + ReadFile(sessionDir_ / "dbus.log"));
 
-        // The installed kwin_wayland carries a file capability that a container's bounding set may
-        // lack, and then cannot be executed at all; a copy carries none.
-        const std::filesystem::path kwin = sessionDir_ / "kwin_wayland";
-        std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
-        kwin_ = std::make_unique<Process>(
-            kwin,
-            std::vector<std::string>{"--virtual", "--width", std::to_string(output_.width), "--height",
-                                     std::to_string(output_.height), "--no-lockscreen", "--no-global-shortcuts",
-                                     "--no-kactivities", "--socket", socketName_},
-            SessionEnvironment({{"KWIN_COMPOSE", "O2"},
-                                {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS", "1"},
-                                {"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"},
-                                {"QT_QPA_PLATFORM", ""}}),
-            sessionDir_ / "kwin.log");
-        bus_ = std::make_unique<Bus>(busAddress_);
-        // KWin is ready for the tests once its screenshot service answers.
-        std::string why;
-        const bool up = WaitUntil(
-            [&] {
-                if (!kwin_->Running()) return true;
-                auto call = Bus::Call("/org/kde/KWin/ScreenShot2", "org.freedesktop.DBus.Properties", "Get");
-                const char* interface = "org.kde.KWin.ScreenShot2";
-                const char* property = "Version";
-                dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
-                                         DBUS_TYPE_INVALID);
-                return bus_->Send(call, &why).get() != nullptr;
-            },
-            kStartTimeout, Milliseconds(20));
-        if (!up || !kwin_->Running()) Fail("KWin did not start (" + why + "):\n" + CompositorOutput());
+        const std::vector<std::string> common{"--width", std::to_string(output_.width), "--height",
+                                              std::to_string(output_.height), "--no-lockscreen",
+                                              "--no-global-shortcuts", "--no-kactivities", "--socket", socketName_};
+        // Once a KWin here has shown that it takes no screenshots on a virtual output, the rest go
+        // straight to an X server.
+        static bool virtualTakesScreenshots = true;
+        std::vector<std::string> virtualOutput{"--virtual"};
+        virtualOutput.insert(virtualOutput.end(), common.begin(), common.end());
+        if (virtualTakesScreenshots && StartKWin(virtualOutput, "O2")) {
+            WaitForScreenshots();
+        } else {
+            virtualTakesScreenshots = false;
+            if (kwin_) kwin_->Stop(kTermTimeout);
+            kwin_.reset();
+            bus_.reset();
+            screen_ = std::make_unique<XSession>(output_);
+            std::vector<std::string> nested{"--x11-display", screen_->DisplayName()};
+            nested.insert(nested.end(), common.begin(), common.end());
+            StartKWin(nested, "Q");
+            // KWin's output is its one X window of the output's size.
+            if (!WaitUntil(
+                    [&] {
+                        for (const WindowInfo& w : screen_->TopLevelWindows())
+                            if (w.mapped && !w.overrideRedirect && w.geometry.width == output_.width &&
+                                w.geometry.height == output_.height)
+                                outputWindow_ = w.id;
+                        return outputWindow_ != 0 || !kwin_->Running();
+                    },
+                    kStartTimeout, Milliseconds(20)) ||
+                !kwin_->Running())
+                Fail("KWin did not show its output on " + screen_->DisplayName() + ":\n" + CompositorOutput());
+        }
+        WaitForScripting();
+        // KWin draws no background of its own: where its pixels have no opacity to read, a window
+        // of one colour below the program's shows what would show through them.
+        if (screen_) ShowBackdrop();
         input_ = std::make_unique<Input>(runtimeDir_ / socketName_);
     } catch (...) {
         End();
@@ -251,14 +279,120 @@ KWinSession::KWinSession(Size output) : output_(output) {
     }
 }
 
+bool KWinSession::StartKWin(const std::vector<std::string>& arguments, const std::string& compose) {
+    // The installed kwin_wayland carries a file capability that a container's bounding set may
+    // lack, and then cannot be executed at all; a copy carries none. KWin knows itself by its
+    // program's name: the copy keeps it.
+    const std::filesystem::path kwin = sessionDir_ / "kwin_wayland";
+    if (!std::filesystem::exists(kwin)) std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
+    std::filesystem::remove(sessionDir_ / "kwin.log");
+    kwin_ = std::make_unique<Process>(kwin, arguments,
+                                      SessionEnvironment({{"KWIN_COMPOSE", compose},
+                                                          {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS", "1"},
+                                                          {"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"},
+                                                          {"QT_QPA_PLATFORM", ""}}),
+                                      sessionDir_ / "kwin.log");
+    if (!bus_) bus_ = std::make_unique<Bus>(busAddress_);
+    // KWin's compositor is up once its effects answer; they say whether the screenshot effect can
+    // run under the compositing KWin chose (it needs OpenGL).
+    std::string why;
+    dbus_bool_t supported = FALSE;
+    const bool up = WaitUntil(
+        [&] {
+            if (!kwin_->Running()) return true;
+            auto call = Bus::Call("/Effects", "org.kde.kwin.Effects", "isEffectSupported");
+            const char* effect = "screenshot";
+            dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &effect, DBUS_TYPE_INVALID);
+            const auto reply = bus_->Send(call, &why);
+            return reply.get() && dbus_message_get_type(reply.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+                   dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_BOOLEAN, &supported, DBUS_TYPE_INVALID);
+        },
+        kStartTimeout, Milliseconds(20));
+    if (!up || !kwin_->Running()) Fail("KWin did not start (" + why + "):\n" + CompositorOutput());
+    return supported != FALSE;
+}
+
+void KWinSession::WaitForScreenshots() {
+    std::string why;
+    const bool up = WaitUntil(
+        [&] {
+            if (!kwin_->Running()) return true;
+            auto call = Bus::Call("/org/kde/KWin/ScreenShot2", "org.freedesktop.DBus.Properties", "Get");
+            const char* interface = "org.kde.KWin.ScreenShot2";
+            const char* property = "Version";
+            dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
+                                     DBUS_TYPE_INVALID);
+            return bus_->Send(call, &why).get() != nullptr;
+        },
+        kStartTimeout, Milliseconds(20));
+    if (!up || !kwin_->Running()) Fail("KWin's screenshot service did not start (" + why + "):\n" + CompositorOutput());
+}
+
+void KWinSession::ShowBackdrop() {
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(background_ & 0xFFFFFFu));
+    backdrop_ = std::make_unique<Process>(
+        KLIKOLOV_BACKDROP, std::vector<std::string>{colour},
+        SessionEnvironment({{"QT_QPA_PLATFORM", "wayland"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}}),
+        sessionDir_ / "backdrop.log");
+    const Rect whole{0, 0, output_.width, output_.height};
+    if (!WaitUntil(
+            [&] {
+                if (!backdrop_->Running()) return true;
+                const std::string printed = RunScript(std::string(kWindowList) +
+                                                      "for (const c of windows) if (c.caption == '" + kBackdropTitle +
+                                                      "') { const f = c.bufferGeometry; print([f.x, f.y, f.width, "
+                                                      "f.height].join(' ')); }");
+                return printed.find("0 0 " + std::to_string(output_.width) + ' ' + std::to_string(output_.height)) !=
+                           std::string::npos &&
+                       OutputPixels(whole).All(background_);
+            },
+            kStartTimeout, Milliseconds(50)) ||
+        !backdrop_->Running())
+        Fail("the backdrop did not cover the output:\n" + backdrop_->Output() + CompositorOutput());
+}
+
+Image KWinSession::OutputPixels(Rect r) {
+    std::vector<std::uint32_t> pixels = screen_->Capture(outputWindow_, r).Pixels();
+    for (std::uint32_t& p : pixels) p &= 0xFFFFFFu;
+    return Image(r.width, r.height, std::move(pixels));
+}
+
+// KWin shows a change in its X window a frame after it has made it: a change of the backdrop's
+// corner, asked for now and seen there, comes after everything KWin did before. A window of the
+// program over the corner hides it: then the wait ends without it.
+void KWinSession::ShownAll() {
+    if (!backdrop_ || !backdrop_->Running()) return;
+    ::kill(backdrop_->Pid(), SIGUSR1);
+    ++flips_;
+    const Rgb expected = flips_ % 2 != 0 ? (background_ ^ 1u) : background_;
+    const Rect corner{output_.width - 1, output_.height - 1, 1, 1};
+    WaitUntil([&] { return OutputPixels(corner).Pixel(0, 0) == expected; }, kFlipTimeout, Milliseconds(1));
+}
+
+void KWinSession::WaitForScripting() {
+    std::string why;
+    const bool up = WaitUntil(
+        [&] {
+            if (!kwin_->Running()) return true;
+            auto call = Bus::Call("/Scripting", "org.freedesktop.DBus.Introspectable", "Introspect");
+            return bus_->Send(call, &why).get() != nullptr;
+        },
+        kStartTimeout, Milliseconds(20));
+    if (!up || !kwin_->Running()) Fail("KWin's scripting did not start (" + why + "):\n" + CompositorOutput());
+}
+
 KWinSession::~KWinSession() { End(); }
 
 void KWinSession::End() {
     input_.reset();
     EndProgram();
+    if (backdrop_) backdrop_->Stop(kProgramTermTimeout);
+    backdrop_.reset();
     bus_.reset();
     if (kwin_) kwin_->Stop(kTermTimeout);
     kwin_.reset();
+    screen_.reset();
     if (busPid_ > 0) Terminate(busPid_, kTermTimeout, true);
     busPid_ = 0;
     std::error_code ignored;
@@ -366,8 +500,8 @@ std::string KWinSession::RunScript(const std::string& body) {
 
 std::vector<KWinWindow> KWinSession::Windows() {
     // KWin 5.27's scripting has no client geometry of its own: the buffer is the client's surface.
-    const std::string printed = RunScript(R"(
-for (const c of workspace.clientList()) {
+    const std::string printed = RunScript(std::string(kWindowList) + R"(
+for (const c of windows) {
     const f = c.frameGeometry, b = c.bufferGeometry;
     print(JSON.stringify({id: String(c.internalId), title: c.caption, appId: c.desktopFileName, pid: c.pid,
         frame: [f.x, f.y, f.width, f.height], content: [b.x, b.y, b.width, b.height], active: c.active,
@@ -388,6 +522,7 @@ for (const c of workspace.clientList()) {
         w.focused = o.value(QStringLiteral("active")).toBool();
         w.stacking = o.value(QStringLiteral("stacking")).toInt();
         w.transientFor = o.value(QStringLiteral("transientFor")).toString().toStdString();
+        if (backdrop_ && w.pid == backdrop_->Pid()) continue;
         windows.push_back(std::move(w));
     }
     return windows;
@@ -408,11 +543,13 @@ std::vector<View> KWinSession::Views() {
 void KWinSession::ForWindow(const std::string& title, const std::string& statement) {
     const QString quoted = QString::fromUtf8(
         QJsonDocument(QJsonArray{QString::fromStdString(title)}).toJson(QJsonDocument::Compact));
-    RunScript("for (const c of workspace.clientList()) if (c.caption == " + quoted.toStdString() + "[0]) { " +
+    RunScript(std::string(kWindowList) + "for (const c of windows) if (c.caption == " + quoted.toStdString() + "[0]) { " +
               statement + " }");
 }
 
-void KWinSession::Activate(const std::string& title) { ForWindow(title, "workspace.activeClient = c;"); }
+void KWinSession::Activate(const std::string& title) {
+    ForWindow(title, "if ('activeWindow' in workspace) workspace.activeWindow = c; else workspace.activeClient = c;");
+}
 
 void KWinSession::Centre(const std::string& title) {
     ForWindow(title, "const f = c.frameGeometry; c.frameGeometry = {x: Math.round((" + std::to_string(output_.width) +
@@ -421,6 +558,14 @@ void KWinSession::Centre(const std::string& title) {
 }
 
 void KWinSession::Close(const std::string& title) { ForWindow(title, "c.closeWindow();"); }
+
+void KWinSession::Maximise(const std::string& title) { ForWindow(title, "c.setMaximize(true, true);"); }
+
+void KWinSession::SetFrame(const std::string& title, Rect frame) {
+    ForWindow(title, "c.frameGeometry = {x: " + std::to_string(frame.x) + ", y: " + std::to_string(frame.y) +
+                         ", width: " + std::to_string(frame.width) + ", height: " + std::to_string(frame.height) +
+                         "};");
+}
 
 void KWinSession::KeyChord(const std::vector<int>& keys) {
     for (int key : keys) input_->Key(key, true);
@@ -436,6 +581,15 @@ void KWinSession::Click(Point p, int button) {
     MoveTo(p);
     input_->Button(button, true);
     input_->Button(button, false);
+}
+
+void KWinSession::DoubleClick(Point p) {
+    MoveTo({p.x > 2 ? p.x - 2 : p.x + 2, p.y});
+    MoveTo(p);
+    for (int press = 0; press < 2; ++press) {
+        input_->Button(BTN_LEFT, true);
+        input_->Button(BTN_LEFT, false);
+    }
 }
 
 namespace {
@@ -551,6 +705,11 @@ std::vector<std::uint32_t> KWinSession::TakePicture(DBusMessage* message, Size* 
 }
 
 Image KWinSession::Capture(Rect r) {
+    if (screen_) {
+        ShownAll();
+        // The X server's fourth byte is no opacity: only the colour counts.
+        return OutputPixels(r);
+    }
     auto call = Bus::Call("/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureArea");
     const dbus_int32_t x = r.x;
     const dbus_int32_t y = r.y;
@@ -569,7 +728,8 @@ Image KWinSession::Capture(Rect r) {
     return Image(size.width, size.height, std::move(pixels));
 }
 
-KWinSession::WindowPixels KWinSession::CaptureWindow(const KWinWindow& window) {
+std::optional<KWinSession::WindowPixels> KWinSession::CaptureWindow(const KWinWindow& window) {
+    if (screen_) return std::nullopt;
     auto call = Bus::Call("/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureWindow");
     const char* id = window.id.c_str();
     dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &id, DBUS_TYPE_INVALID);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,22 @@ TEST_F(InfoWindowsTest, TheyShowTheirTextsWholeInAFixedLittleWindow) {
     // The credits are settings, filled in when the game is built.
     for (const char* name : {"authorLabel", "adviserLabel", "contactLabel"})
         EXPECT_FALSE(author.findChild<QLabel*>(QLatin1String(name))->text().isEmpty());
+}
+
+// A desktop may hand a window another size whatever its fixed size says (KWin 6 passes on a
+// script's new frame, and Qt 6.8 takes it): every window of the game goes back to its own.
+TEST_F(InfoWindowsTest, NoWindowTakesASizeTheDesktopHandsIt) {
+    for (QWidget* form : {static_cast<QWidget*>(&mainWindow), static_cast<QWidget*>(&about), static_cast<QWidget*>(&author)}) {
+        SCOPED_TRACE(form->windowTitle().toStdString());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        const QSize fixed = form->size();
+        ASSERT_EQ(form->minimumSize(), fixed);
+        ASSERT_EQ(form->maximumSize(), fixed);
+        form->windowHandle()->resize(fixed + QSize(200, 150));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->size() == fixed && form->windowHandle()->size() == fixed; }))
+            << "the window is " << form->width() << " x " << form->height();
+    }
 }
 
 TEST_F(InfoWindowsTest, ChosenTwiceThereIsStillOneWindowInFront) {
