@@ -38,7 +38,7 @@ public:
 private:
     QList<QWidget*> readingOrder() const {
         QList<QWidget*> children;
-        for (QWidget* w : widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        for (const auto direct = widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly); QWidget* w : direct)
             if (!w->isWindow() && !w->isHidden() && !w->property(kReadWithLineAbove).toBool()) children.append(w);
         std::stable_sort(children.begin(), children.end(), [](const QWidget* a, const QWidget* b) {
             return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();

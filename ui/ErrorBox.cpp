@@ -32,7 +32,7 @@ void showError(const QString& message) noexcept {
         box.setWindowModality(Qt::ApplicationModal);
         openBox() = &box;
         box.exec();
-    } catch (...) {
+    } catch (...) {  // NOLINT(bugprone-empty-catch) the error's boundary: nothing is left to do
         // Not even the box could be shown (no memory left): the game carries on without it.
     }
 }

@@ -20,7 +20,7 @@ void InfoWindow::finishSetup() {
     setFixedSize(142, 123);
     move(275, 100);
     // Like the count row, every text sizes itself to what it says.
-    for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
+    for (const auto labels = findChildren<QLabel*>(); QLabel* label : labels) label->adjustSize();
     // Closing it only hides it; it never keeps the game running once the main window is gone.
     setAttribute(Qt::WA_QuitOnClose, false);
 }

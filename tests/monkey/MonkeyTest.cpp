@@ -700,7 +700,8 @@ bool HasSanitizerReport(const std::string& output) {
 
 TEST(MonkeyPlay, TheGameSurvivesRandomPlayAndItsCountsFollowEveryPress) {
     std::cout << "monkey: seed " << gOptions.seed << ", playing " << gOptions.seconds
-              << " s (repeat with --seed=" << gOptions.seed << ")" << std::endl;
+              << " s (repeat with --seed=" << gOptions.seed << ")"
+              << std::endl;  // NOLINT(performance-avoid-endl) flushed: the seed shows even if the run then hangs or dies
     XSession session(Size{1280, 1024});
     // Leaks are reported at the end, none suppressed.
     session.Launch(KLIKOLOV_BINARY, {},

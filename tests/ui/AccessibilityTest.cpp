@@ -104,7 +104,7 @@ TEST_F(AccessibilityTest, EachCountIsHeardWithItsCaptionAndEveryChangeIsAnnounce
         EXPECT_EQ(Name(count), QString::fromUtf8(c.heard));
         // The caption is the count's label, and a reader that asks is told so.
         bool labelled = false;
-        for (const auto& [other, relation] : Reader(count)->relations(QAccessible::Label))
+        for (const auto relations = Reader(count)->relations(QAccessible::Label); const auto& [other, relation] : relations)
             labelled = labelled || (other->object() == caption && relation == QAccessible::Label);
         EXPECT_TRUE(labelled);
         if (std::string_view(c.what) != "at start-up") {

@@ -109,7 +109,7 @@ TEST(ErrorBoxTest, ErrorsWhileTheBoxIsUpKeepOneBoxShowingTheLatest) {
     const QObject lookout;
     std::function<void()> look = [&] {
         QList<QMessageBox*> boxes;
-        for (QWidget* w : QApplication::topLevelWidgets())
+        for (const QWidgetList windows = QApplication::topLevelWidgets(); QWidget* w : windows)
             if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) boxes.append(b);
         mostBoxesAtOnce = std::max(mostBoxesAtOnce, static_cast<int>(boxes.size()));
         if (boxes.isEmpty() || form.clockReads < 10) {

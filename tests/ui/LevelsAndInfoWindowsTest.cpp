@@ -33,7 +33,7 @@ TEST_P(LevelWindowTest, TheMenuItemGivesAnExactSquareBoardWithTheCountRowRightBe
 
     // The item is found by its caption, as a player finds it.
     QAction* item = nullptr;
-    for (QAction* a : form.findChild<QMenu*>(QStringLiteral("menuLevel"))->actions())
+    for (const auto actions = form.findChild<QMenu*>(QStringLiteral("menuLevel"))->actions(); QAction* a : actions)
         if (a->text() == QString::fromUtf8(level.caption.data(), static_cast<qsizetype>(level.caption.size()))) item = a;
     ASSERT_NE(item, nullptr);
     item->trigger();
@@ -94,7 +94,7 @@ TEST_F(InfoWindowsTest, TheyShowTheirTextsWholeInAFixedLittleWindow) {
         EXPECT_EQ(e.form->maximumSize(), QSize(142, 123));
         EXPECT_FALSE(e.form->windowFlags() & Qt::WindowMaximizeButtonHint);
         QStringList shown;
-        for (QLabel* label : e.form->findChildren<QLabel*>()) {
+        for (const auto labels = e.form->findChildren<QLabel*>(); QLabel* label : labels) {
             shown << label->text();
             EXPECT_GE(label->x(), 0);
             EXPECT_LE(label->geometry().right(), 141) << label->text().toStdString() << " is cut off at " << label->x() << "+" << label->width();
@@ -132,7 +132,7 @@ TEST_F(InfoWindowsTest, ChosenTwiceThereIsStillOneWindowInFront) {
     const QPoint placed = about.pos();
     Action(mainWindow, "actionAbout")->trigger();
     int shown = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
+    for (const QWidgetList windows = QApplication::topLevelWidgets(); QWidget* w : windows)
         shown += w->isVisible() && w->windowTitle() == QStringLiteral("O hre");
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(about.pos(), placed);

@@ -84,7 +84,7 @@ TEST_F(MainWindowTest, TheCountRowTextsNeverRunIntoEachOther) {
 
 TEST_F(MainWindowTest, TheMenuHasEveryItemInOrderWithItsShortcut) {
     QStringList titles;
-    for (QAction* a : form.menuBar()->actions()) titles << a->text();
+    for (const auto actions = form.menuBar()->actions(); QAction* a : actions) titles << a->text();
     EXPECT_EQ(titles, (QStringList{"Hra", "Úroveň", "Pomoc"}));
 
     struct Item {
