@@ -631,7 +631,8 @@ PictureLayout ReadLayout(DBusMessage* reply) {
         DBusMessageIter variant;
         dbus_message_iter_recurse(&dict, &entry);
         const char* key = nullptr;
-        dbus_message_iter_get_basic(&entry, &key);
+        // libdbus writes a string's pointer through its void* argument.
+        dbus_message_iter_get_basic(&entry, static_cast<void*>(&key));
         dbus_message_iter_next(&entry);
         dbus_message_iter_recurse(&entry, &variant);
         if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_UINT32) {
@@ -656,7 +657,8 @@ void AppendOptions(DBusMessageIter* args, const std::vector<std::pair<const char
         DBusMessageIter entry;
         DBusMessageIter variant;
         dbus_message_iter_open_container(&dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
-        dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &name);
+        // libdbus reads a string's pointer through its const void* argument.
+        dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, static_cast<const void*>(&name));
         dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "b", &variant);
         const dbus_bool_t value = on ? TRUE : FALSE;
         dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &value);
