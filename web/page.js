@@ -358,4 +358,7 @@ var page = (() => {
   };
 })();
 
-Module["onAbort"] = (what) => page.showError(`Hra sa nedá spustiť: ${what}`);
+// Without WebAssembly the page's own line says so (page.html); any other failure to start is an error.
+Module["onAbort"] = (what) => {
+  if (typeof WebAssembly === "object") page.showError(`Hra sa nedá spustiť: ${what}`);
+};
