@@ -127,11 +127,21 @@ var page = (() => {
   let drawn = 0;
 
   // An installed app has a window of its own: it takes the game window's size, as on the desktop.
+  // Before the window is on screen it has no outer size yet; it is fitted once it has one.
+  let appWindowWatched = false;
   function fitAppWindow() {
     if (!matchMedia("(display-mode: standalone)").matches && !matchMedia("(display-mode: minimal-ui)").matches) return;
+    if (!appWindowWatched) {
+      // Its frame may come later and take room from the page; a window the player resized is
+      // fitted again, as the desktop window keeps its size.
+      appWindowWatched = true;
+      window.addEventListener("resize", () => requestAnimationFrame(fitAppWindow));
+    }
+    if (!window.outerWidth || !window.innerWidth) return;
     const rect = game.getBoundingClientRect();
-    const width = Math.ceil(rect.width) + (window.outerWidth - window.innerWidth);
-    const height = Math.ceil(rect.height) + (window.outerHeight - window.innerHeight);
+    const width = Math.ceil(rect.width) + Math.max(0, window.outerWidth - window.innerWidth);
+    const height = Math.ceil(rect.height) + Math.max(0, window.outerHeight - window.innerHeight);
+    if (width === window.outerWidth && height === window.outerHeight) return;
     try {
       window.resizeTo(width, height);
     } catch (error) {
