@@ -10,7 +10,7 @@ import { chromium, chromiumArgs, chromiumPath, readBoard, singleUrl, tempDir, wa
 
 let xvfb, display;
 before(async () => {
-  xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"], { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+  xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], { stdio: ["ignore", "ignore", "ignore", "pipe"] });
   display = await new Promise((resolve, reject) => {
     let text = "";
     xvfb.stdio[3].on("data", (d) => { text += d; if (text.includes("\n")) resolve(`:${text.trim()}`); });
@@ -71,7 +71,7 @@ describe("real key presses", () => {
       await waitFor(async () => (await inner()) === "300 x 346", { what: "the app window to fit the game" });
       await page.locator("#menu-level").click();
       await page.getByRole("menuitem", { name: "Expert" }).click();
-      await waitFor(async () => (await inner()) === "700 x 746", { what: "Expert to resize the app window" });
+      await waitFor(async () => (await inner()) === "700 x 746", { what: "Expert to resize the app window" }).catch(async (e) => { throw new Error(`${e.message}: ${await inner()}`); });
       if (process.env.KLIKOLOV_WEB_SHOTS) execFileSync("import", ["-window", "root", `${process.env.KLIKOLOV_WEB_SHOTS}/app-window.png`], { env: { ...process.env, DISPLAY: display } });
       await wrongClick(page);
       assert.deepEqual(await counts(page), ["0", "1"]);
