@@ -17,6 +17,9 @@ var page = (() => {
     { caption: $("wrong-caption"), count: $("wrong"), captionLeft: 168, countLeft: 288 },
   ];
   const kCountGap = 6;  // the least room between a count and the caption after it
+  // A count's width in window pixels, measured without laying out the page.
+  const measure = document.createElement("canvas").getContext("2d");
+  measure.font = `11px ${getComputedStyle(document.body).fontFamily}`;
   const kTickMilliseconds = 1000;
 
   let ended = false;
@@ -92,7 +95,7 @@ var page = (() => {
     let limit = clientWidth;
     for (let i = countRow.length - 1; i >= 0; i--) {
       const pair = countRow[i];
-      const advance = Math.ceil(pair.count.getBoundingClientRect().width / unit - 0.01);
+      const advance = Math.ceil(measure.measureText(pair.count.textContent).width - 0.01);
       const countLeft = Math.min(pair.countLeft, limit - advance);
       const captionLeft = pair.captionLeft - (pair.countLeft - countLeft);
       pair.count.style.setProperty("--x", countLeft);
@@ -122,9 +125,10 @@ var page = (() => {
   function showPicture(pixels, pictureWidth, pictureHeight, left, top, right, bottom) {
     const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, pictureWidth * pictureHeight * 4);
     context.putImageData(new ImageData(bytes, pictureWidth, pictureHeight), 0, 0, left, top, right - left, bottom - top);
-    drawn++;
+    drawnAt = performance.now();
+    if (!drawn++) firstDrawnAt = drawnAt;
   }
-  let drawn = 0;
+  let drawn = 0, drawnAt = 0, firstDrawnAt = 0;
 
   // An installed app has a window of its own: it takes the game window's size, as on the desktop.
   // Before the window is on screen it has no outer size yet; it is fitted once it has one.
@@ -176,9 +180,10 @@ var page = (() => {
     const y = Math.floor((event.clientY - rect.top) / unit);
     if (x < 0 || y < 0 || x >= board.width || y >= board.height) return;
     pressedAt = event.timeStamp;
+    pressHandledAt = performance.now();
     call(_klikolov_press, x, y);
   }
-  let pressedAt = 0;
+  let pressedAt = 0, pressHandledAt = 0;
   board.addEventListener("pointerdown", (event) => {
     event.preventDefault();  // no text selection, no middle-button scrolling, no focus change
     if (ended || blocked()) return;
@@ -360,11 +365,13 @@ var page = (() => {
     ready() {
       game.hidden = false;
       placeCounts();
+      // Once the font is there, the counts are measured in it.
+      document.fonts.ready.then(() => { measure.font = `11px ${getComputedStyle(document.body).fontFamily}`; placeCounts(); });
       fitAppWindow();
     },
-    // What the benchmark reads: when the ticks came (ms after the timer was switched on), and
-    // how many times the board was drawn and when the last press came.
-    figures: () => ({ ticks: ticksSeen.slice(), drawn, pressedAt }),
+    // What the benchmark reads: when the ticks came (ms after the timer was switched on), how
+    // often and when the board was drawn (ms since the page's start) and when the last press came.
+    figures: () => ({ ticks: ticksSeen.slice(), drawn, firstDrawnAt, drawnAt, pressedAt, pressHandledAt }),
   };
 })();
 
