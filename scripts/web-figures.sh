@@ -8,5 +8,5 @@ build_dir=${1:-build}
 modules_dir=$build_dir/tests/web
 mkdir -p "$modules_dir"
 cp tests/web/package.json tests/web/package-lock.json "$modules_dir/"
-[ -d "$modules_dir/node_modules/playwright-core" ] || (cd "$modules_dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+[ -d "$modules_dir/node_modules/playwright-core" ] || (cd "$modules_dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 NODE_OPTIONS=--use-openssl-ca npm ci --no-audit --no-fund --loglevel=error)
 KLIKOLOV_WEB_MODULES=$PWD/$modules_dir/node_modules KLIKOLOV_WEB_DIR=$PWD/build-web node tests/web/figures.mjs
