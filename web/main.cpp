@@ -12,11 +12,11 @@
 // What the page does for the rules (page.js). Texts are lent as UTF-8 bytes and a length.
 // clang-format off
 EM_JS(void, pageShowCount, (int which, const char* text, int length), {
-    page.showCount(which, UTF8ToString(text, length));
+    page.showCount(which, page.text(text, length));
 });
 EM_JS(void, pageSetTicking, (int ticking), { page.setTicking(ticking !== 0); });
 EM_JS(void, pageShowMessage, (const char* text, int textLength, const char* caption, int captionLength), {
-    page.showMessage(UTF8ToString(text, textLength), UTF8ToString(caption, captionLength));
+    page.showMessage(page.text(text, textLength), page.text(caption, captionLength));
 });
 EM_JS(double, pageMillisecondsOfDay, (), { return page.millisecondsOfDay(); });
 EM_JS(void, pageSetClientSize, (int width, int height), { page.setClientSize(width, height); });
@@ -25,7 +25,7 @@ EM_JS(void, pageSetBoardSize, (int width, int height), { page.setBoardSize(width
 EM_JS(void, pageShowPicture, (const void* pixels, int pictureWidth, int pictureHeight, int left, int top, int right, int bottom), {
     page.showPicture(pixels, pictureWidth, pictureHeight, left, top, right, bottom);
 });
-EM_JS(void, pageShowError, (const char* text, int length), { page.showError(UTF8ToString(text, length)); });
+EM_JS(void, pageShowError, (const char* text, int length), { page.showError(page.text(text, length)); });
 EM_JS(void, pageReady, (), { page.ready(); });
 // clang-format on
 

@@ -2,7 +2,7 @@
 """Writes the page around the game (the shell emscripten puts its script into).
 
 The font is Liberation Sans, the one the windows are laid out for, subset to the characters the
-page shows and embedded as WOFF; the icons are embedded too, or linked beside the page on a site.
+page shows and embedded as WOFF2; the icons are embedded too, or linked beside the page on a site.
 """
 import argparse
 import base64

@@ -352,7 +352,12 @@ var page = (() => {
   if (typeof klikolovSite !== "undefined" && klikolovSite && "serviceWorker" in navigator && /^https?:$/.test(location.protocol))
     navigator.serviceWorker.register("service-worker.js").catch(() => {});
 
+  // A text the game lends as UTF-8 bytes in its memory.
+  const decoder = new TextDecoder();
+  const text = (pointer, length) => decoder.decode(HEAPU8.subarray(pointer, pointer + length));
+
   return {
+    text,
     showCount,
     setTicking: (on) => { ticking = on; setTicking(on); },
     showMessage,
