@@ -1,5 +1,5 @@
 # Klikolov!: every everyday command. `make run` plays, `make test` checks everything.
-.PHONY: all deps test-deps build run test check analyse fuzz bench package windows clean
+.PHONY: all deps test-deps build run test check analyse fuzz bench package windows web clean
 
 # The one choice: which configure preset of CMakePresets.json to build (default, debug, asan, ...).
 # Its build folder is the one the preset names (build, build-debug, ...), read from CMakePresets.json
@@ -84,6 +84,7 @@ bench: test-deps
 	@cmake --build --preset $(PRESET)
 	@$(BUILD_DIR)/bench/game_bench
 	@$(BUILD_DIR)/bench/figures/klikolov_figures
+	@./scripts/web-figures.sh $(BUILD_DIR)
 
 # Random play of the sanitizer build for SOAK_SECONDS (minutes; not part of `make test`). SEED=n repeats a run.
 SOAK_SECONDS ?= 300
@@ -99,5 +100,10 @@ soak: test-deps
 windows: test-deps
 	@./scripts/windows-build.sh >/dev/null
 
+# The game in a browser: build-web/klikolov.html (one file that plays from a disk) and build-web/site/
+# (the folder a static web server hosts, installable as an app), with Debian's emscripten.
+web: test-deps
+	@./scripts/web-build.sh
+
 clean:
-	rm -rf build build-debug build-asan build-fuzz build-mingw build-windows build-analyse
+	rm -rf build build-debug build-asan build-fuzz build-mingw build-windows build-analyse build-web

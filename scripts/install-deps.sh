@@ -65,6 +65,12 @@ test_packages=(
     # the checks again in a fresh root of the other supported Debian release (scripts/release-root.sh),
     # as root or, through a user namespace, as any user with subordinate ids
     mmdebstrap uidmap
+    # --- the browser game (make web) and its tests ---
+    # Debian's emscripten; fontTools (with Brotli for WOFF2) to subset the font the page embeds
+    emscripten python3-fonttools python3-brotli
+    # Debian's Chromium for the tests, which npm's playwright-core and axe-core drive and read
+    # (installed by the tests with npm ci); xdotool and Xvfb above give them real X key presses
+    chromium nodejs npm
 )
 
 case "${1:-}" in
