@@ -81,6 +81,12 @@ if [ -n "$cache" ]; then
     mount --bind "$cache" "$root/root/.cache/klikolov"
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+# The root trusts the certificate authorities this machine's administrator added (a company's
+# proxy, say), as the machine's own clients (npm among them) do.
+if ls /usr/local/share/ca-certificates/*.crt >/dev/null 2>&1; then
+    cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+    chroot "$root" update-ca-certificates >/dev/null 2>&1
+fi
 exec chroot "$root" /usr/bin/env -i \
     HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     TERM="${TERM:-dumb}" LANG=C.UTF-8 ${CI:+CI=$CI} \
