@@ -2,6 +2,7 @@
 #include "InfoWindow.h"
 
 #include "ClassicFont.h"
+#include "FixedWindow.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -11,12 +12,11 @@ InfoWindow::InfoWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
 void InfoWindow::finishSetup() {
     setFont(klikolov::ui::classicFont());
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     QIcon icon;
     for (int size : {16, 32, 48}) icon.addFile(QStringLiteral(":/icons/pomoc-%1.png").arg(size));
     setWindowIcon(icon);
     setFixedSize(142, 123);
+    klikolov::ui::giveFixedBorder(this);
     move(275, 100);
     // Like the count row, every text sizes itself to what it says.
     for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
