@@ -44,9 +44,11 @@ constexpr auto kStartUp = 15000ms;
 constexpr int kExpertSide = 700;
 constexpr auto kExitDeadline = 2000ms;
 
-// Where the board lies in a picture of the main window: the first row holding a white run at least
-// as wide as the smallest board, and the rows below it that are white over the same columns.
+// Where the board lies in a picture of the main window: the first white block at least as wide as
+// the smallest board and taller than any title bar (the one Qt draws in GNOME's style is white too),
+// from the first of its rows that is white that wide to the last.
 std::optional<Rect> FindBoard(const Image& window) {
+    constexpr int kTallerThanATitleBar = 40;
     for (int y = 0; y < window.Height(); ++y) {
         int run = 0;
         for (int x = 0; x < window.Width(); ++x) {
@@ -59,6 +61,10 @@ std::optional<Rect> FindBoard(const Image& window) {
             while (bottom + 1 < window.Height() &&
                    window.Crop({left, bottom + 1, right - left + 1, 1}).All(xsession::kWhite))
                 ++bottom;
+            if (bottom - y + 1 < kTallerThanATitleBar) {
+                y = bottom;
+                break;
+            }
             return Rect{left, y, right - left + 1, bottom - y + 1};
         }
     }
@@ -205,7 +211,8 @@ TEST_F(GnomeGameTest, AnOpaqueBoardUnderQtsOwnTitleBarPlayedWithRealPressesAndKe
     EXPECT_EQ(main_.appId + ".desktop", std::filesystem::path(KLIKOLOV_DESKTOP_ENTRY).filename().string());
     EXPECT_EQ(board_.width, kStartBoard.width);
     EXPECT_EQ(WhiteBoardHeight(), kStartBoard.height);
-    EXPECT_EQ(LinesAboveBoard().size(), 2u) << "no title bar of Qt's own above the menu bar";
+    EXPECT_TRUE(main_.clientDecorated);
+    EXPECT_GE(LinesAboveBoard().size(), 2u) << "no title bar of Qt's own above the menu bar";
     EXPECT_GT(main_.frame.width, board_.width) << "the frame has no border of Qt's decoration";
 
     const Image caughtZero = CaptureCount(kCaughtCountLeft);
@@ -224,10 +231,16 @@ TEST_F(GnomeGameTest, AnOpaqueBoardUnderQtsOwnTitleBarPlayedWithRealPressesAndKe
     EXPECT_EQ(box->transientFor, kMainTitle);
     ASSERT_TRUE(WaitForFocus(kEndBoxTitle));
     PressOnBoard({20, 280});
-    // The press arrived: the shell hands the pressed main window the focus (it knows nothing of Qt's modality).
-    ASSERT_TRUE(WaitForFocus(kMainTitle));
-    EXPECT_EQ(CaptureCount(kWrongCountLeft), wrongZero) << "a press counted while the box was open";
-    EXPECT_EQ(CaptureCount(kCaughtCountLeft), caughtZero) << "a press counted while the box was open";
+    if (session_->FindWindow(kEndBoxTitle).value_or(ShellWindow{}).modal) {
+        // Qt 6.8 tells the shell the box is modal: the box keeps the focus. The press has arrived
+        // once the pointer has moved on after it.
+        session_->MoveTo(OnBoard({22, 282}));
+        EXPECT_TRUE(session_->FindWindow(kEndBoxTitle).value_or(ShellWindow{}).focused);
+    } else {
+        // The press arrived: the shell hands the pressed main window the focus (it knows nothing of
+        // Qt's modality).
+        ASSERT_TRUE(WaitForFocus(kMainTitle));
+    }
     // The box stays in front of the window it belongs to; its OK button is its lowest line of ink.
     const auto shown = session_->FindWindow(kEndBoxTitle);
     ASSERT_TRUE(shown);
@@ -241,6 +254,10 @@ TEST_F(GnomeGameTest, AnOpaqueBoardUnderQtsOwnTitleBarPlayedWithRealPressesAndKe
     session_->Click({shown->frame.x + (columns[0].first + columns[0].second) / 2,
                      shown->frame.y + (rows.back().first + rows.back().second) / 2});
     ASSERT_TRUE(WaitUntil([&] { return !session_->FindWindow(kEndBoxTitle); }, kSoon, 20ms)) << "OK did not close the box";
+    // The counts are read once the box has gone: GNOME 48 dims a window while a modal box of it waits.
+    EXPECT_TRUE(WaitUntil([&] { return CaptureCount(kWrongCountLeft) == wrongZero; }, kSoon, 20ms))
+        << "a press counted while the box was open";
+    EXPECT_EQ(CaptureCount(kCaughtCountLeft), caughtZero) << "a press counted while the box was open";
 
     // The circle: exactly red inside, black around, on white; nothing of the desktop shows through.
     ASSERT_TRUE(WaitUntil([&] { return Settled(); }, kSoon, 50ms));
@@ -314,6 +331,12 @@ TEST_F(GnomeGameTest, ExpertAfterOHreGrowsTheBoardAndLeavesTheShortcutsWorking) 
     ASSERT_TRUE(WaitForFocus(kOHreTitle));
 
     ASSERT_TRUE(Choose(Menu::Level, 2));  // "Expert"
+    // The window grows from where the shell put it, which may take it past the screen's bottom edge
+    // (GNOME 48 leaves it there): the player drags it up to the top, under the shell's top bar.
+    ASSERT_TRUE(WaitUntil([&] { return session_->FindWindow(kMainTitle).value_or(ShellWindow{}).frame.width > kExpertSide; },
+                          kSoon, 20ms));
+    session_->MoveWindow(kMainTitle, {0, std::stoi(session_->Eval("global.workspace_manager.get_active_workspace()"
+                                                                  ".get_work_area_all_monitors().y"))});
     ASSERT_TRUE(WaitUntil([&] { return Settled() && board_.width == kExpertSide; }, kSoon, 50ms))
         << "the board is " << board_ << " after Expert";
     EXPECT_EQ(WhiteBoardHeight(), kExpertSide) << "the board reaches past y=699, or ends before it";

@@ -31,19 +31,7 @@ constexpr Milliseconds kBusTermTimeout{2000};
 constexpr Milliseconds kProgramTermTimeout{2000};
 constexpr Milliseconds kCallTimeout{10000};
 
-// The session mode the shell runs in: the user's session with the tests' extension, which is all
-// the tests add to the shell.
-constexpr const char* kMode = "klikolov-test";
-constexpr const char* kExtension = "klikolov-test@klikolov.github.io";
-
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("GnomeSession: " + what); }
-
-void Write(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file);
-    out << text;
-    if (!out) Fail("cannot write " + file.string());
-}
 
 std::string ReadAll(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -105,7 +93,13 @@ GnomeSession::GnomeSession(Size output) : output_(output) {
         std::filesystem::create_directory(runtimeDir_);
         ::chmod(runtimeDir_.c_str(), 0700);
         for (const char* name : {"home", "config", "cache", "data"}) std::filesystem::create_directory(sessionDir_ / name);
-        WriteSessionFiles();
+        // The shell's screen recorder is a service of its own that needs PipeWire, which this session
+        // has none of: started, it may hang the shell's start-up until the bus gives up on it (25 s,
+        // seen with GNOME 48). The session's bus finds a service that fails at once first.
+        const std::filesystem::path services = sessionDir_ / "data" / "dbus-1" / "services";
+        std::filesystem::create_directories(services);
+        std::ofstream(services / "org.gnome.Shell.Screencast.service")
+            << "[D-BUS Service]\nName=org.gnome.Shell.Screencast\nExec=/bin/false\n";
 
         // Its own session bus, and a second one as the system bus: without a system bus the shell
         // gives up where logind keeps seats. Each leads a process group, so that what it starts for
@@ -126,12 +120,14 @@ GnomeSession::GnomeSession(Size output) : output_(output) {
             Fail("the buses did not start:\n" + ReadAll(sessionDir_ / "session-bus.log") +
                  ReadAll(sessionDir_ / "system-bus.log"));
 
+        // The user's own session, in unsafe mode: the shell then answers Eval and takes screenshots for
+        // any caller on its bus (43 and 48 alike take the option, though neither lists it in --help),
+        // which is all the tests add to it.
         Fd shellLog = OpenLog(sessionDir_ / "gnome-shell.log");
         shellPid_ = Spawn({"gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
-                           std::to_string(output_.width) + 'x' + std::to_string(output_.height),
-                           std::string("--mode=") + kMode},
+                           std::to_string(output_.width) + 'x' + std::to_string(output_.height), "--unsafe-mode"},
                           Environment(), SpawnOptions{.output = shellLog.Get(), .ownProcessGroup = true});
-        // The shell answers Eval once it runs in the tests' mode with the extension enabled.
+        // The shell answers Eval once it has started.
         bool exited = false;
         const bool up = WaitUntil(
             [&] {
@@ -172,7 +168,9 @@ GnomeSession::GnomeSession(Size output) : output_(output) {
                                 "Main.layoutManager._startingUp || Main.overview.visible") == "false";
                 },
                 kShellStartTimeout, Milliseconds(50)))
-            Fail("the overview stays open");
+            Fail("the overview stays open: starting up, shown, animated: " +
+                 Eval("[Main.layoutManager._startingUp, Main.overview.visible, Main.overview.animationInProgress]") +
+                 "\n" + ReadAll(sessionDir_ / "gnome-shell.log"));
     } catch (...) {
         End();
         throw;
@@ -180,22 +178,6 @@ GnomeSession::GnomeSession(Size output) : output_(output) {
 }
 
 GnomeSession::~GnomeSession() { End(); }
-
-void GnomeSession::WriteSessionFiles() {
-    // The shell reads session modes only from the system's data folders: a folder of the tests' own
-    // goes first in XDG_DATA_DIRS, and the extension lives beside the mode.
-    const std::filesystem::path share = sessionDir_ / "share" / "gnome-shell";
-    Write(share / "modes" / (std::string(kMode) + ".json"),
-          std::string(R"({"parentMode": "user", "enabledExtensions": [")") + kExtension + "\"]}\n");
-    const std::filesystem::path extension = share / "extensions" / kExtension;
-    Write(extension / "metadata.json", std::string(R"({"uuid": ")") + kExtension +
-                                           R"(", "name": "Klikolov tests", "description": "Lets the tests )"
-                                           R"(look and press", "shell-version": ["43"]})" "\n");
-    // Version 43 has no --unsafe-mode: Eval and screenshots for any caller are switched on here.
-    Write(extension / "extension.js",
-          "function enable() { global.context.unsafe_mode = true; }\n"
-          "function disable() { global.context.unsafe_mode = false; }\n");
-}
 
 void GnomeSession::End() {
     EndProgram();
@@ -216,19 +198,21 @@ std::vector<std::pair<std::string, std::string>> GnomeSession::Variables() const
             {"XDG_CONFIG_HOME", (sessionDir_ / "config").string()},
             {"XDG_CACHE_HOME", (sessionDir_ / "cache").string()},
             {"XDG_DATA_HOME", (sessionDir_ / "data").string()},
-            {"XDG_DATA_DIRS", (sessionDir_ / "share").string() + ":/usr/local/share:/usr/share"},
             {"DBUS_SESSION_BUS_ADDRESS", sessionBus_},
             {"DBUS_SYSTEM_BUS_ADDRESS", systemBus_},
-            {"XDG_SESSION_TYPE", "wayland"}};
+            // What GNOME's own login sets for the session: toolkits choose their look by it.
+            {"XDG_SESSION_TYPE", "wayland"},
+            {"XDG_CURRENT_DESKTOP", "GNOME"},
+            {"XDG_SESSION_DESKTOP", "gnome"},
+            {"DESKTOP_SESSION", "gnome"}};
 }
 
 std::vector<std::string> GnomeSession::Environment() const {
     std::vector<std::string> environment = EnvironmentWith(Variables());
     // Nothing of a desktop the tests may run in: the shell would nest itself in a display it finds.
     std::erase_if(environment, [](const std::string& entry) {
-        return entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
-               entry.starts_with("XDG_CURRENT_DESKTOP=") || entry.starts_with("XDG_SESSION_DESKTOP=") ||
-               entry.starts_with("GNOME_") || entry.starts_with("SWAYSOCK=") || entry.starts_with("I3SOCK=");
+        return entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") || entry.starts_with("GNOME_") ||
+               entry.starts_with("SWAYSOCK=") || entry.starts_with("I3SOCK=");
     });
     return environment;
 }
@@ -256,7 +240,7 @@ void GnomeSession::Launch(const std::filesystem::path& program,
                           const std::vector<std::pair<std::string, std::string>>& environment) {
     EndProgram();
     std::vector<std::pair<std::string, std::string>> changes = Variables();
-    changes.insert(changes.end(), {{"WAYLAND_DISPLAY", waylandSocket_}, {"XDG_CURRENT_DESKTOP", "GNOME"}, {"DISPLAY", ""}});
+    changes.insert(changes.end(), {{"WAYLAND_DISPLAY", waylandSocket_}, {"DISPLAY", ""}});
     changes.insert(changes.end(), environment.begin(), environment.end());
     program_.reset();
     program_ = std::make_unique<Process>(program, std::vector<std::string>{}, changes, sessionDir_ / "program.log");
@@ -277,7 +261,12 @@ std::vector<ShellWindow> GnomeSession::Windows() {
         "global.display.sort_windows_by_stacking(global.display.list_all_windows()).map(w => ({"
         "title: w.get_title() || '', appId: w.get_wm_class() || '', frame: r(w.get_frame_rect()),"
         "focused: w.has_focus(), pid: w.get_pid(),"
-        "transientFor: w.get_transient_for() ? (w.get_transient_for().get_title() || '') : ''}))");
+        "transientFor: w.get_transient_for() ? (w.get_transient_for().get_title() || '') : '',"
+        // GNOME 48 dropped is_client_decorated() for the property `decorated` (whether the shell
+        // draws the frame).
+        "clientDecorated: typeof w.is_client_decorated === 'function' ? w.is_client_decorated() : !w.decorated,"
+        "modal: w.get_window_type() === imports.gi.Meta.WindowType.MODAL_DIALOG,"
+        "maximised: w.maximized_horizontally || w.maximized_vertically}))");
     std::vector<ShellWindow> windows;
     const QJsonArray list = QJsonDocument::fromJson(QByteArray::fromStdString(json)).array();
     for (const auto& entry : list) {
@@ -291,6 +280,9 @@ std::vector<ShellWindow> GnomeSession::Windows() {
         window.pid = object.value(QStringLiteral("pid")).toInt();
         window.transientFor = object.value(QStringLiteral("transientFor")).toString().toStdString();
         window.stackPosition = static_cast<int>(windows.size());
+        window.clientDecorated = object.value(QStringLiteral("clientDecorated")).toBool();
+        window.modal = object.value(QStringLiteral("modal")).toBool();
+        window.maximised = object.value(QStringLiteral("maximised")).toBool();
         windows.push_back(window);
     }
     return windows;

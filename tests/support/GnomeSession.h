@@ -26,12 +26,16 @@ struct ShellWindow {
     pid_t pid = 0;
     std::string transientFor;  // the title of the window it belongs to, if any
     int stackPosition = 0;     // 0 at the bottom; higher is nearer the front
+    bool clientDecorated = false;  // the program draws its title bar itself
+    bool modal = false;            // the shell knows it for a modal dialog of the window it belongs to
+    bool maximised = false;        // in either direction
 };
 
 // Starts GNOME Shell headless on one virtual monitor, natively on Wayland, with a session bus and a
 // system bus of its own, a home, a runtime folder and settings in a private temporary folder, and
-// ends it, its buses, what they started and the program when destroyed. The shell lets the tests in
-// (its Eval and screenshot calls) through a small extension of the tests' own. Throws
+// ends it, its buses, what they started and the program when destroyed. The session is the user's
+// own, with the variables GNOME's login gives it; the shell runs in its unsafe mode, which lets the
+// tests call its Eval and screenshots. Throws
 // std::runtime_error when the shell or the program cannot be started.
 class GnomeSession {
 public:
@@ -83,7 +87,6 @@ private:
     std::vector<std::pair<std::string, std::string>> Variables() const;
     std::vector<std::string> Environment() const;
     std::string Call(const std::vector<std::string>& arguments);
-    void WriteSessionFiles();
     void End();
 
     Size output_;
