@@ -23,6 +23,7 @@ using namespace std::chrono_literals;
 using klikolov::play::kCaughtCountLeft;
 using klikolov::play::kCountArea;
 using klikolov::play::kCountRowGap;
+using klikolov::play::kAuthorTitle;
 using klikolov::play::kEndBoxTitle;
 using klikolov::play::kMainTitle;
 using klikolov::play::kOHreTitle;
@@ -199,6 +200,36 @@ protected:
         return failure;
     }
 
+    // Asks for the window to be maximised in each way GNOME has, and says whether it stayed as it
+    // was: the shell's own request (what its keys, menus and title bars do), and a double-click on
+    // the title bar Qt draws (GNOME's style maximises on it).
+    ::testing::AssertionResult StaysAsItWas(const std::string& title) {
+        const auto before = session_->WaitForWindow(title, kSoon);
+        if (!before) return ::testing::AssertionFailure() << "no window \"" << title << "\"";
+        const auto asItWas = [&] {
+            const auto now = session_->FindWindow(title);
+            return now && !now->maximised && now->frame.width == before->frame.width &&
+                   now->frame.height == before->frame.height;
+        };
+        const auto changed = [&] { return !asItWas(); };
+        session_->Eval("global.display.list_all_windows().find(w => w.get_title() === '" + title +
+                       "').maximize(imports.gi.Meta.MaximizeFlags.BOTH); true");
+        if (!WaitUntil(asItWas, kSoon, 20ms))
+            return ::testing::AssertionFailure() << "maximised by the shell, \"" << title << "\" is "
+                                                 << session_->FindWindow(title).value_or(ShellWindow{}).frame
+                                                 << ", it was " << before->frame;
+        const Point titleBar{before->frame.x + before->frame.width / 2, before->frame.y + 12};
+        session_->Click(titleBar);
+        session_->Click(titleBar);
+        // A title bar that maximises does so at once; one that does not leaves nothing to wait for.
+        WaitUntil(changed, 1000ms, 20ms);
+        if (!WaitUntil(asItWas, kSoon, 20ms))
+            return ::testing::AssertionFailure() << "after a double-click on its title bar, \"" << title << "\" is "
+                                                 << session_->FindWindow(title).value_or(ShellWindow{}).frame
+                                                 << ", it was " << before->frame;
+        return ::testing::AssertionSuccess();
+    }
+
     std::unique_ptr<GnomeSession> session_;
     ShellWindow main_;
     Rect board_;
@@ -283,6 +314,29 @@ TEST_F(GnomeGameTest, AnOpaqueBoardUnderQtsOwnTitleBarPlayedWithRealPressesAndKe
     PressOnBoard({centre.x < 150 ? 250 : 40, 20});
     EXPECT_TRUE(WaitUntil([&] { return CaptureCount(kWrongCountLeft) == one; }, kSoon, 10ms))
         << "a press on white is no wrong click";
+}
+
+// No window of the game can be maximised, whoever asks: the main window, "O hre", "Autor" and the
+// end-of-game box stay at their own sizes.
+TEST_F(GnomeGameTest, NoWindowOfTheGameCanBeMaximised) {
+    ASSERT_TRUE(StartGame()) << session_->ProgramOutput();
+    EXPECT_TRUE(StaysAsItWas(kMainTitle));
+    for (const auto& [item, title] : {std::pair{klikolov::play::kAboutItem, kOHreTitle},
+                                      std::pair{klikolov::play::kAuthorItem, kAuthorTitle}}) {
+        ASSERT_TRUE(Choose(Menu::Help, item));
+        ASSERT_TRUE(WaitForFocus(title));
+        EXPECT_TRUE(StaysAsItWas(title));
+        // Out of the way of the menu bar, which GNOME 48 places it over: to the screen's far corner.
+        const Rect frame = session_->FindWindow(title).value_or(ShellWindow{}).frame;
+        session_->MoveWindow(title, {session_->OutputSize().width - frame.width, session_->OutputSize().height - frame.height});
+    }
+    ASSERT_TRUE(WaitForFocus(kAuthorTitle));
+    // The box comes from the main window's shortcut.
+    PressOnBoard({20, 20});
+    ASSERT_TRUE(WaitForFocus(kMainTitle));
+    session_->KeyChord({KEY_LEFTCTRL, KEY_P});
+    ASSERT_TRUE(WaitForFocus(kEndBoxTitle));
+    EXPECT_TRUE(StaysAsItWas(kEndBoxTitle));
 }
 
 // "O hre", open but behind the main window, chosen again from the menu comes to the front and takes
