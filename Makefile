@@ -1,5 +1,5 @@
 # Klikolov!: every everyday command. `make run` plays, `make test` checks everything.
-.PHONY: all deps test-deps build run test analyse fuzz bench package windows clean
+.PHONY: all deps test-deps build run test check analyse fuzz bench package windows clean
 
 # The one choice: which configure preset of CMakePresets.json to build (default, debug, asan, ...).
 # Its build folder is the one the preset names (build, build-debug, ...), read from CMakePresets.json
@@ -30,11 +30,28 @@ build: deps
 run: build
 	@./scripts/run.sh $(BUILD_DIR)/klikolov
 
-# Everything: the tests on the $(PRESET) build and the analysers over the sources, the core and window
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, 30 s of fuzzing the game's event
-# sequences, then the Windows build: the core and its tests under Wine, and Klikolov.exe from the
-# player's zip played under Wine (the first run on a machine builds Qt for Windows, about half an hour).
+# Everything, on both supported Debian releases: `make check` here, then again, unchanged, inside a
+# fresh minimal root of the other release (Debian 13 on a Debian 12 machine, 12 on a 13 machine),
+# made by scripts/release-root.sh and thrown away afterwards. RELEASE=forky (or any release Debian's
+# archive serves) runs the checks in a root of that release alone instead: Debian testing, on demand.
+SUPPORTED_RELEASES = bookworm trixie
+THIS_RELEASE = $(shell . /etc/os-release && echo $$VERSION_CODENAME)
+OTHER_RELEASE = $(firstword $(filter-out $(THIS_RELEASE),$(SUPPORTED_RELEASES)))
+RELEASE ?=
+ifeq ($(RELEASE),)
+test: check
+	@./scripts/release-root.sh $(OTHER_RELEASE) make check PRESET=$(PRESET)
+else
 test: test-deps
+	@./scripts/release-root.sh $(RELEASE) make check PRESET=$(PRESET)
+endif
+
+# Every check on this machine's release: the tests on the $(PRESET) build and the analysers over the
+# sources, the core and window tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# 30 s of fuzzing the game's event sequences, then the Windows build: the core and its tests under
+# Wine, and Klikolov.exe from the player's zip played under Wine (scripts/windows-test.sh says when
+# they belong to the other release's half instead; the first run on a machine builds Qt for Windows).
+check: test-deps
 	@$(configure_tests)
 	@cmake --build --preset $(PRESET)
 	@ctest --preset $(PRESET)

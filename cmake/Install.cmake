@@ -28,8 +28,16 @@ install(CODE "
     file(MAKE_DIRECTORY \"\${applications}\")
     file(WRITE \"\${applications}/${entry_name}\" \"\${entry}\")
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${applications}/${entry_name}\")")
-install(FILES ${PROJECT_SOURCE_DIR}/resources/io.github.klikolov.Klikolov.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The game has no web page of its own: a build names one only if it has one.
+set(KLIKOLOV_HOMEPAGE "" CACHE STRING "The game's web page, in the AppStream metadata and the package (none if empty)")
+set(homepage_element)
+if(KLIKOLOV_HOMEPAGE)
+    set(homepage_element "  <url type=\"homepage\">${KLIKOLOV_HOMEPAGE}</url>\n")
+    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KLIKOLOV_HOMEPAGE}")
+endif()
+set(KLIKOLOV_METAINFO ${PROJECT_BINARY_DIR}/install/io.github.klikolov.Klikolov.metainfo.xml)
+configure_file(${PROJECT_SOURCE_DIR}/resources/io.github.klikolov.Klikolov.metainfo.xml.in ${KLIKOLOV_METAINFO} @ONLY)
+install(FILES ${KLIKOLOV_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 32 48 256)
     install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/klikolov-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
@@ -53,7 +61,19 @@ add_custom_target(klikolov_docs ALL DEPENDS ${compressed})
 install(FILES ${PROJECT_BINARY_DIR}/install/klikolov.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 set(KLIKOLOV_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/klikolov)
 install(FILES ${PROJECT_BINARY_DIR}/install/changelog.gz ${packaging}/copyright DESTINATION ${KLIKOLOV_INSTALL_DOCDIR})
-install(FILES ${packaging}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME klikolov)
+# Without a homepage AppStream 1.0 and later fail the metadata with url-homepage-missing, and lintian
+# says so; before 1.0 the validator does not ask for one.
+set(homepage_override)
+find_program(KLIKOLOV_APPSTREAMCLI appstreamcli)
+if(NOT KLIKOLOV_HOMEPAGE AND KLIKOLOV_APPSTREAMCLI)
+    execute_process(COMMAND ${KLIKOLOV_APPSTREAMCLI} --version OUTPUT_VARIABLE appstream_version)
+    if(appstream_version MATCHES "version: ([0-9]+)" AND CMAKE_MATCH_1 GREATER_EQUAL 1)
+        set(homepage_override "# The game has no web page (KLIKOLOV_HOMEPAGE is empty): AppStream says url-homepage-missing, and only that.\nklikolov: appstream-metadata-validation-failed\n")
+    endif()
+endif()
+configure_file(${packaging}/lintian-overrides.in ${PROJECT_BINARY_DIR}/install/lintian-overrides @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/install/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME klikolov)
 
 set(CPACK_PACKAGE_NAME klikolov)
 set(CPACK_PACKAGE_VENDOR "Tím Klikolov")

@@ -75,7 +75,10 @@ esac
 
 # A name `a|b` is the first of those the release has: installed already, or else the first apt
 # can install (asked once the package lists are fresh).
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'; }
+installed() { [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]; }
+# (The output is read whole: `grep -q` in a pipeline would stop reading early, and pipefail would
+# take the writer's broken pipe for a failure.)
+candidate() { apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: //p'; }
 missing=()
 for p in "${packages[@]}"; do
     IFS='|' read -r -a choices <<<"$p"
@@ -91,18 +94,27 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 
-echo "install-deps: $set_name: installing ${missing[*]} (and what they depend on)"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -q
-names=()
+# Another apt (an unattended upgrade, a second build) may hold the lock for a while: wait for it.
+apt_get() { $sudo apt-get -o DPkg::Lock::Timeout=600 "$@"; }
+apt_get update -q
+# Each name becomes the first of its alternatives that the release has. A release that has none of
+# them (Debian testing drops packages now and then) is said so, and the checks that need it fail
+# on their own, saying what is missing; everything else is installed.
+names=() unavailable=()
 for p in "${missing[@]}"; do
     IFS='|' read -r -a choices <<<"$p"
-    name=${choices[0]}
+    name=
     for choice in "${choices[@]}"; do
-        if apt-cache policy "$choice" 2>/dev/null | grep -q 'Candidate: [^(]'; then name=$choice; break; fi
+        version=$(candidate "$choice")
+        if [ -n "$version" ] && [ "$version" != "(none)" ]; then name=$choice; break; fi
     done
-    names+=("$name")
+    if [ -n "$name" ]; then names+=("$name"); else unavailable+=("$p"); fi
 done
-missing=("${names[@]}")
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#unavailable[@]} -gt 0 ]; then
+    echo "install-deps: this release has no package ${unavailable[*]}: the checks that need it will fail" >&2
+fi
+[ ${#names[@]} -gt 0 ] || exit 0
+echo "install-deps: $set_name: installing ${names[*]} (and what they depend on)"
+DEBIAN_FRONTEND=noninteractive apt_get install -y -q --no-install-recommends "${names[@]}"

@@ -16,10 +16,10 @@
 # ends, on any path, the kernel ends every process it left behind, and every mount made for it goes
 # with the namespace; mmdebstrap then removes the root.
 #
-# Two folders outlive a root, so that a second run need not fetch and build again what the first
-# did: the project's cache (${XDG_CACHE_HOME:-~/.cache}/klikolov, where the Qt for Windows toolkit
-# is kept, by Qt version) is the root's /root/.cache/klikolov, and Debian's packages downloaded for
-# that release are kept in its apt-<release> folder. Both are only ever added to.
+# One folder outlives a root, so that a second run need not build again what the first did: the
+# project's cache (${XDG_CACHE_HOME:-~/.cache}/klikolov, where the Qt for Windows toolkit is kept,
+# by Qt version, each built under a lock of its own) is the root's /root/.cache/klikolov. Debian's
+# packages are downloaded anew for each root, so that two roots at once never share apt's state.
 #
 # Debian's testing release is served here with an expired Release file: apt is told not to refuse
 # it (Acquire::Check-Valid-Until), as Debian's own stable releases would never need.
@@ -39,12 +39,12 @@ command -v mmdebstrap >/dev/null || {
 }
 
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/klikolov
-mkdir -p "$cache/apt-$release/partial"
+mkdir -p "$cache"
 
 # In unshare mode the root's own root user is one of the caller's subordinate ids, which may not
-# write the caller's folders: there the caches are not kept.
-mode=root kept=$(printf '%q %q' "$cache" "$cache/apt-$release")
-[ "$(id -u)" -eq 0 ] || mode=unshare kept="'' ''"
+# write the caller's folders: there the cache is not kept.
+mode=root kept=$(printf '%q' "$cache")
+[ "$(id -u)" -eq 0 ] || mode=unshare kept="''"
 
 # The working tree, as git sees it, packed once before the root exists.
 work=$(mktemp -d "${TMPDIR:-/tmp}/klikolov-root-XXXXXX")
@@ -58,13 +58,12 @@ trap 'rm -rf "$work"' EXIT
 # namespace only.
 cat >"$work/inside.sh" <<'EOF'
 set -eu
-root=$1; cache=$2; apt_cache=$3; shift 3
+root=$1; cache=$2; shift 2
 mount --rbind /sys "$root/sys"
 mount --rbind /dev "$root/dev"
 if [ -n "$cache" ]; then
     mkdir -p "$root/root/.cache/klikolov"
     mount --bind "$cache" "$root/root/.cache/klikolov"
-    mount --bind "$apt_cache" "$root/var/cache/apt/archives"
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 exec chroot "$root" /usr/bin/env -i \

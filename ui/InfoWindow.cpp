@@ -34,8 +34,10 @@ void InfoWindow::showInFront() {
     // Qt's focus window with it, so Qt asks for nothing; and its token would bear the serial of the
     // button's release, where GNOME wants the press). A window shown anew comes to the front with
     // the focus, as the first time it was shown; the compositor places it again, as it may anyway.
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)  // Qt 6.8 asks on behalf of the window holding the input: it comes to the front.
     if (isVisible() && !isActiveWindow() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         hide();
+#endif
     show();
     raise();
     activateWindow();

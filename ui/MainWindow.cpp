@@ -70,9 +70,15 @@ MainWindow::MainWindow(QWidget* parent)
     // press on the menu bar while another window of the game is active opens the menu first; the
     // main window then becomes Qt's focus window but never its active window, and from then on the
     // focus window does not change, so no later activation mends it. The platform's word is taken
-    // here, menu or not.
+    // here, menu or not (still so in Qt 6.8). Qt 6.5 deprecated the call that does it in favour of
+    // activateWindow(), which only asks the platform, whose word this already is: nothing changes.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
-        if (focus && focus == windowHandle() && QApplication::activeWindow() != this) QApplication::setActiveWindow(this);
+        if (focus && focus == windowHandle() && QApplication::activeWindow() != this) {
+            QT_WARNING_PUSH
+            QT_WARNING_DISABLE_DEPRECATED
+            QApplication::setActiveWindow(this);
+            QT_WARNING_POP
+        }
     });
 
     ui_->board->setBoard(&game_.board());

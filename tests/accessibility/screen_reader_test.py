@@ -134,8 +134,11 @@ class ScreenReaderTest(unittest.TestCase):
 
     @staticmethod
     def find(root, role, name=None):
-        """The first object of this role (and name) below root, in the order a reader walks."""
-        if root.getRoleName() == role and (name is None or root.name == name):
+        """The first object of this role (and name) below root, in the order a reader walks.
+
+        Roles are compared as AT-SPI's numbers: their names change between versions (a push button
+        is "push button" in AT-SPI 2.46, "button" in 2.56)."""
+        if root.getRole() == role and (name is None or root.name == name):
             return root
         for child in root:
             found = ScreenReaderTest.find(child, role, name)
@@ -148,7 +151,7 @@ class ScreenReaderTest(unittest.TestCase):
         """The texts of a window's labels and buttons in the order a reader reads them."""
         texts = []
         for child in window:
-            if child.getRoleName() in ("label", "push button"):
+            if child.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_PUSH_BUTTON):
                 texts.append(child.name)
             texts.extend(ScreenReaderTest.reading(child))
         return texts
@@ -171,7 +174,7 @@ class ScreenReaderTest(unittest.TestCase):
         del self.heard[:]
 
     def open_from_menu(self, item):
-        menu_item = self.find(self.main, "menu item", item)
+        menu_item = self.find(self.main, pyatspi.ROLE_MENU_ITEM, item)
         self.assertIsNotNone(menu_item, f"no menu item \"{item}\"")
         action = menu_item.queryAction()
         self.assertEqual(action.getName(0), "Press")
@@ -179,20 +182,20 @@ class ScreenReaderTest(unittest.TestCase):
         return self.desktop.wait_for(lambda: self.window(item), f"\"{item}\" did not open as a window")
 
     def test_the_board_is_named_and_says_what_to_do(self):
-        board = self.find(self.main, "canvas")
+        board = self.find(self.main, pyatspi.ROLE_CANVAS)
         self.assertIsNotNone(board, "the board is not a canvas")
         self.assertEqual(board.name, "Hracia plocha")
         self.assertEqual(board.description, BOARD_TEXT)
 
     def test_each_count_reads_with_its_caption_and_a_wrong_click_is_spoken(self):
         for caption in ("Počet chytených:", "Počet chybných klikov:"):
-            count = self.find(self.main, "label", caption + " 0")
+            count = self.find(self.main, pyatspi.ROLE_LABEL, caption + " 0")
             self.assertIsNotNone(count, f"no label reads \"{caption} 0\"")
             labelled_by = [relation.getTarget(0).name for relation in count.getRelationSet()
                            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY]
             self.assertEqual(labelled_by, [caption])
 
-        board = self.find(self.main, "canvas").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        board = self.find(self.main, pyatspi.ROLE_CANVAS).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         self.drain()
 
         def spoken():
@@ -204,7 +207,7 @@ class ScreenReaderTest(unittest.TestCase):
             self.listen_until(lambda: f"Počet chybných klikov: {clicks}" in spoken(),
                               f"wrong click {clicks} was not spoken")
         self.assertEqual(spoken()[-2:], ["Počet chybných klikov: 1", "Počet chybných klikov: 2"], self.heard)
-        self.assertIsNotNone(self.find(self.main, "label", "Počet chytených: 0"), "a wrong click changed the catches")
+        self.assertIsNotNone(self.find(self.main, pyatspi.ROLE_LABEL, "Počet chytených: 0"), "a wrong click changed the catches")
 
     def test_o_hre_and_autor_are_dialogs_read_in_order(self):
         cases = {
@@ -215,7 +218,7 @@ class ScreenReaderTest(unittest.TestCase):
         for title, texts in cases.items():
             with self.subTest(window=title):
                 window = self.open_from_menu(title)
-                self.assertEqual(window.getRoleName(), "dialog")
+                self.assertEqual(window.getRole(), pyatspi.ROLE_DIALOG)
                 self.assertEqual(self.reading(window), texts)
 
 

@@ -30,10 +30,16 @@ fi
 echo "lintian_test: lintian is content"
 
 dpkg-deb -x "$deb" "$work/root"
-# Control-flow protection cannot be there on Debian 12, whose C start files lack its mark (every
-# program there fails that line). Fortify may find no call whose buffer size the compiler could
-# know, and say "only unprotected functions found": then the flag must be in every compile command.
-hardening-check --nocfprotection --nofortify "$work/root/usr/games/klikolov" | tee "$work/hardening.txt"
+# Control-flow protection cannot be there on Debian 12 or 13, whose C start files (crt1.o) lack its
+# mark (every program there fails that line). Branch protection is AArch64's: hardening-check from
+# Debian 13 on asks for it on every architecture, and knows a switch to leave it out. Fortify may
+# find no call whose buffer size the compiler could know, and say "only unprotected functions
+# found": then the flag must be in every compile command.
+skip=(--nocfprotection --nofortify)
+if [ "$(dpkg --print-architecture)" != arm64 ] && [[ "$(hardening-check --help)" == *--nobranchprotection* ]]; then
+    skip+=(--nobranchprotection)
+fi
+hardening-check "${skip[@]}" "$work/root/usr/games/klikolov" | tee "$work/hardening.txt"
 grep -qE '^ Fortify Source functions: (yes|no, only unprotected functions found!)' "$work/hardening.txt"
 unfortified=$(grep '"command":' "$build_dir/compile_commands.json" | grep -cv -- '-D_FORTIFY_SOURCE=2' || true)
 if [ "$unfortified" -ne 0 ]; then

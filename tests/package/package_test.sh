@@ -8,7 +8,8 @@ build_dir=$(cd "$1" && pwd)
 # Installing needs root: sudo, as the install step uses it, unless the tests already run as root.
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-apt_get() { $sudo env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
+# Another apt on the machine (an install, an upgrade) may hold its lock for a while: wait for it.
+apt_get() { $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 
 # A klikolov package left installed (by hand, or by a run of this test that was killed) would hide
 # what this build's package does: it goes first, and if it cannot, the test fails.

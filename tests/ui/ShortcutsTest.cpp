@@ -6,7 +6,6 @@
 
 #include <QMenu>
 #include <QWindow>
-#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -44,9 +43,9 @@ TEST_F(ShortcutsTest, TheyWorkAfterTheMainWindowWasActivatedWhileItsMenuWasOpen)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     ASSERT_EQ(QApplication::activePopupWidget(), menu);
 
-    QWindowSystemInterface::handleWindowActivated(form.windowHandle(), Qt::ActiveWindowFocusReason);
-    QWindowSystemInterface::flushWindowSystemEvents();
-    ASSERT_EQ(QGuiApplication::focusWindow(), form.windowHandle());
+    // The platform's word that the main window is active, while the menu is still open.
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == form.windowHandle(); }));
 
     // "Expert" chosen: the menu closes.
     Action(form, "actionExpert")->trigger();
