@@ -1,7 +1,8 @@
-// The real game as a native Wayland client of a headless GNOME Shell, under the title bar Qt draws
-// itself there, played with the shell's virtual pointer and keyboard and read back from its
-// screenshots: an opaque board, catches and wrong clicks, the end-of-game box, "O hre" chosen again,
-// Expert, shortcuts after the information window, its desktop identity, its end.
+// The real game under a headless GNOME Shell, as a player's GNOME session starts it: through the
+// shell's X server (XWayland), in the frame the shell draws, played with the shell's virtual pointer
+// and keyboard and read back from its screenshots: the frame of every window, an opaque board,
+// catches and wrong clicks, the end-of-game box, "O hre" chosen again, Expert, shortcuts after the
+// information window, its desktop identity, its end.
 #include "GnomeSession.h"
 #include "Player.h"
 
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -44,6 +46,15 @@ using xsession::WaitUntil;
 constexpr auto kStartUp = 15000ms;
 constexpr int kExpertSide = 700;
 constexpr auto kExitDeadline = 2000ms;
+
+// The StartupWMClass of the desktop entry: docks match the game's X window to the entry by it.
+std::string EntryWindowClass() {
+    std::ifstream entry(KLIKOLOV_DESKTOP_ENTRY);
+    const std::string key = "StartupWMClass=";
+    for (std::string line; std::getline(entry, line);)
+        if (line.starts_with(key)) return line.substr(key.size());
+    return {};
+}
 
 // Where the board lies in a picture of the main window: the first white block at least as wide as
 // the smallest board and taller than any title bar (the one Qt draws in GNOME's style is white too),
@@ -86,7 +97,8 @@ protected:
 
     // Starts the game and waits until its main window shows the white board under its menu bar.
     ::testing::AssertionResult StartGame() {
-        session_->Launch(KLIKOLOV_BINARY, {{"QT_QPA_PLATFORM", "wayland"}});
+        // As a player starts it: the platform is the game's own choice.
+        session_->Launch(KLIKOLOV_BINARY, {{"QT_QPA_PLATFORM", ""}});
         const auto window = session_->WaitForWindow(kMainTitle, kStartUp);
         if (!window) return ::testing::AssertionFailure() << "no window titled " << kMainTitle << " appeared";
         main_ = *window;
@@ -134,11 +146,10 @@ protected:
         return xsession::InkRuns(session_->Capture({main_.frame.x, main_.frame.y, main_.frame.width, board_.y}), false, 2);
     }
 
-    // The menu dropped down from the main window, if one is open: a window without a title that
-    // belongs to the main window.
+    // The menu dropped down from the main window, if one is open.
     std::optional<ShellWindow> OpenMenu() {
         for (const ShellWindow& window : session_->Windows())
-            if (window.title.empty() && window.transientFor == kMainTitle) return window;
+            if (window.menu && window.pid == session_->ProgramPid()) return window;
         return std::nullopt;
     }
 
@@ -200,6 +211,43 @@ protected:
         return failure;
     }
 
+    // The window has the frame a fixed window has under GNOME, as the shell reports it and as it
+    // draws it: drawn by the shell (not the program), offering neither maximising nor resizing in
+    // its buttons, keys or window menu, minimising where the game's border has a minimise box, and
+    // its title bar holding the whole title and the close box alone (GNOME's button layout).
+    ::testing::AssertionResult HasAFixedShellFrame(const std::string& title, bool minimisable) {
+        const auto window = session_->WaitForWindow(title, kSoon);
+        if (!window) return ::testing::AssertionFailure() << "no window \"" << title << "\"";
+        auto failure = ::testing::AssertionFailure() << "\"" << title << "\":";
+        bool failed = false;
+        const auto expect = [&](bool holds, const char* what) {
+            if (!holds) failure << ' ' << what << ';';
+            failed = failed || !holds;
+        };
+        expect(window->x11 && !window->clientDecorated, "the program draws its own title bar");
+        expect(!window->canMaximise, "the shell offers to maximise it");
+        expect(!window->resizable, "the shell offers to resize it");
+        expect(window->canMinimise == minimisable, minimisable ? "the shell offers no minimising" : "it can be minimised");
+        const int titleBar = window->client.y - window->frame.y;
+        expect(titleBar > 0, "the frame has no title bar above the window");
+        if (titleBar > 0) {
+            // Inside its rounded corners, where the desktop shows; a space between two words of the
+            // title is narrower than the gap between the title and a button.
+            constexpr int kCorner = 8;
+            const auto marks = xsession::InkRuns(session_->Capture({window->frame.x + kCorner, window->frame.y,
+                                                                    window->frame.width - 2 * kCorner, titleBar}),
+                                                 true, 12);
+            // The title's ink and then the close box's; a title cut short is no wider than the box.
+            expect(marks.size() == 2, "its title bar holds more or less than its title and the close box");
+            if (marks.size() == 2)
+                expect(marks[0].second - marks[0].first > 2 * (marks[1].second - marks[1].first),
+                       "the title is no wider than the close box");
+            if (failed) failure << " the title bar's marks:" << ::testing::PrintToString(marks);
+        }
+        if (failed) return failure;
+        return ::testing::AssertionSuccess();
+    }
+
     // Asks for the window to be maximised in each way GNOME has, and says whether it stayed as it
     // was: the shell's own request (what its keys, menus and title bars do), and a double-click on
     // the title bar Qt draws (GNOME's style maximises on it).
@@ -230,21 +278,26 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Drags the window out of the main window's way, to the screen's far corner.
+    void MoveToCorner(const std::string& title) {
+        const Rect frame = session_->FindWindow(title).value_or(ShellWindow{}).frame;
+        session_->MoveWindow(title, {session_->OutputSize().width - frame.width, session_->OutputSize().height - frame.height});
+    }
+
     std::unique_ptr<GnomeSession> session_;
     ShellWindow main_;
     Rect board_;
 };
 
-TEST_F(GnomeGameTest, AnOpaqueBoardUnderQtsOwnTitleBarPlayedWithRealPressesAndKeys) {
+TEST_F(GnomeGameTest, AnOpaqueBoardInTheShellsFramePlayedWithRealPressesAndKeys) {
     ASSERT_TRUE(StartGame()) << session_->ProgramOutput();
-    // Docks find the game's entry by the window's app id; Qt draws the title bar itself (the shell
-    // draws none): a line of ink, the title and the buttons, above the menu bar's.
-    EXPECT_EQ(main_.appId + ".desktop", std::filesystem::path(KLIKOLOV_DESKTOP_ENTRY).filename().string());
+    // Docks find the game's entry by the window's class; the shell's title bar and the menu bar
+    // lie above the board.
+    EXPECT_TRUE(main_.x11) << "the game is no client of the shell's X server";
+    EXPECT_EQ(main_.appId, EntryWindowClass());
     EXPECT_EQ(board_.width, kStartBoard.width);
     EXPECT_EQ(WhiteBoardHeight(), kStartBoard.height);
-    EXPECT_TRUE(main_.clientDecorated);
-    EXPECT_GE(LinesAboveBoard().size(), 2u) << "no title bar of Qt's own above the menu bar";
-    EXPECT_GT(main_.frame.width, board_.width) << "the frame has no border of Qt's decoration";
+    EXPECT_GE(LinesAboveBoard().size(), 2u) << "no title bar above the menu bar";
 
     const Image caughtZero = CaptureCount(kCaughtCountLeft);
     const Image wrongZero = CaptureCount(kWrongCountLeft);
@@ -316,19 +369,21 @@ TEST_F(GnomeGameTest, AnOpaqueBoardUnderQtsOwnTitleBarPlayedWithRealPressesAndKe
         << "a press on white is no wrong click";
 }
 
-// No window of the game can be maximised, whoever asks: the main window, "O hre", "Autor" and the
-// end-of-game box stay at their own sizes.
-TEST_F(GnomeGameTest, NoWindowOfTheGameCanBeMaximised) {
+// No window of the game can be maximised or resized, whoever asks, and each shows its whole title:
+// the main window, "O hre", "Autor" and the end-of-game box keep the frame and the size the game
+// gives them.
+TEST_F(GnomeGameTest, NoWindowOfTheGameCanBeMaximisedOrResizedAndEachShowsItsWholeTitle) {
     ASSERT_TRUE(StartGame()) << session_->ProgramOutput();
+    ASSERT_TRUE(WaitForFocus(kMainTitle));
+    EXPECT_TRUE(HasAFixedShellFrame(kMainTitle, true));
     EXPECT_TRUE(StaysAsItWas(kMainTitle));
     for (const auto& [item, title] : {std::pair{klikolov::play::kAboutItem, kOHreTitle},
                                       std::pair{klikolov::play::kAuthorItem, kAuthorTitle}}) {
         ASSERT_TRUE(Choose(Menu::Help, item));
         ASSERT_TRUE(WaitForFocus(title));
+        EXPECT_TRUE(HasAFixedShellFrame(title, true));
         EXPECT_TRUE(StaysAsItWas(title));
-        // Out of the way of the menu bar, which GNOME 48 places it over: to the screen's far corner.
-        const Rect frame = session_->FindWindow(title).value_or(ShellWindow{}).frame;
-        session_->MoveWindow(title, {session_->OutputSize().width - frame.width, session_->OutputSize().height - frame.height});
+        MoveToCorner(title);
     }
     ASSERT_TRUE(WaitForFocus(kAuthorTitle));
     // The box comes from the main window's shortcut.
@@ -336,6 +391,7 @@ TEST_F(GnomeGameTest, NoWindowOfTheGameCanBeMaximised) {
     ASSERT_TRUE(WaitForFocus(kMainTitle));
     session_->KeyChord({KEY_LEFTCTRL, KEY_P});
     ASSERT_TRUE(WaitForFocus(kEndBoxTitle));
+    EXPECT_TRUE(HasAFixedShellFrame(kEndBoxTitle, false));
     EXPECT_TRUE(StaysAsItWas(kEndBoxTitle));
 }
 
@@ -383,11 +439,15 @@ TEST_F(GnomeGameTest, ExpertAfterOHreGrowsTheBoardAndLeavesTheShortcutsWorking) 
     ASSERT_TRUE(StartGame()) << session_->ProgramOutput();
     ASSERT_TRUE(Choose(Menu::Help, klikolov::play::kAboutItem));
     ASSERT_TRUE(WaitForFocus(kOHreTitle));
+    // The shell puts it where the game asks, over the board; the player drags it aside, keeping
+    // the focus there.
+    MoveToCorner(kOHreTitle);
+    ASSERT_TRUE(WaitForFocus(kOHreTitle));
 
     ASSERT_TRUE(Choose(Menu::Level, 2));  // "Expert"
     // The window grows from where the shell put it, which may take it past the screen's bottom edge
     // (GNOME 48 leaves it there): the player drags it up to the top, under the shell's top bar.
-    ASSERT_TRUE(WaitUntil([&] { return session_->FindWindow(kMainTitle).value_or(ShellWindow{}).frame.width > kExpertSide; },
+    ASSERT_TRUE(WaitUntil([&] { return session_->FindWindow(kMainTitle).value_or(ShellWindow{}).frame.width >= kExpertSide; },
                           kSoon, 20ms));
     session_->MoveWindow(kMainTitle, {0, std::stoi(session_->Eval("global.workspace_manager.get_active_workspace()"
                                                                   ".get_work_area_all_monitors().y"))});

@@ -124,7 +124,7 @@ GnomeSession::GnomeSession(Size output) : output_(output) {
         // any caller on its bus (43 and 48 alike take the option, though neither lists it in --help),
         // which is all the tests add to it.
         Fd shellLog = OpenLog(sessionDir_ / "gnome-shell.log");
-        shellPid_ = Spawn({"gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
+        shellPid_ = Spawn({"gnome-shell", "--headless", "--wayland", "--virtual-monitor",
                            std::to_string(output_.width) + 'x' + std::to_string(output_.height), "--unsafe-mode"},
                           Environment(), SpawnOptions{.output = shellLog.Get(), .ownProcessGroup = true});
         // The shell answers Eval once it has started.
@@ -152,6 +152,14 @@ GnomeSession::GnomeSession(Size output) : output_(output) {
             if (name.starts_with("wayland-") && !name.ends_with(".lock")) waylandSocket_ = name;
         }
         if (waylandSocket_.empty()) Fail("gnome-shell opened no Wayland socket");
+        // Its X display (XWayland) and the key to it, as the shell gives them to the session.
+        const QJsonArray x = QJsonDocument::fromJson(QByteArray::fromStdString(Eval(
+                                                         "const {GLib} = imports.gi;"
+                                                         "[GLib.getenv('DISPLAY') || '', GLib.getenv('XAUTHORITY') || '']")))
+                                 .array();
+        xDisplay_ = x.at(0).toString().toStdString();
+        xAuthority_ = x.at(1).toString().toStdString();
+        if (xDisplay_.empty()) Fail("gnome-shell offers no X display:\n" + ReadAll(sessionDir_ / "gnome-shell.log"));
 
         // A desktop as a player meets it after logging in, without the overview the shell opens with,
         // and with no notification banner coming over the windows; a virtual pointer and keyboard on
@@ -211,7 +219,8 @@ std::vector<std::string> GnomeSession::Environment() const {
     std::vector<std::string> environment = EnvironmentWith(Variables());
     // Nothing of a desktop the tests may run in: the shell would nest itself in a display it finds.
     std::erase_if(environment, [](const std::string& entry) {
-        return entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") || entry.starts_with("GNOME_") ||
+        return entry.starts_with("DISPLAY=") || entry.starts_with("XAUTHORITY=") ||
+               entry.starts_with("WAYLAND_DISPLAY=") || entry.starts_with("GNOME_") ||
                entry.starts_with("SWAYSOCK=") || entry.starts_with("I3SOCK=");
     });
     return environment;
@@ -240,7 +249,7 @@ void GnomeSession::Launch(const std::filesystem::path& program,
                           const std::vector<std::pair<std::string, std::string>>& environment) {
     EndProgram();
     std::vector<std::pair<std::string, std::string>> changes = Variables();
-    changes.insert(changes.end(), {{"WAYLAND_DISPLAY", waylandSocket_}, {"DISPLAY", ""}});
+    changes.insert(changes.end(), {{"WAYLAND_DISPLAY", waylandSocket_}, {"DISPLAY", xDisplay_}, {"XAUTHORITY", xAuthority_}});
     changes.insert(changes.end(), environment.begin(), environment.end());
     program_.reset();
     program_ = std::make_unique<Process>(program, std::vector<std::string>{}, changes, sessionDir_ / "program.log");
@@ -257,16 +266,23 @@ void GnomeSession::EndProgram() {
 
 std::vector<ShellWindow> GnomeSession::Windows() {
     const std::string json = Eval(
-        "const r = x => [x.x, x.y, x.width, x.height];"
+        "const {Meta} = imports.gi; const r = x => [x.x, x.y, x.width, x.height];"
         "global.display.sort_windows_by_stacking(global.display.list_all_windows()).map(w => ({"
         "title: w.get_title() || '', appId: w.get_wm_class() || '', frame: r(w.get_frame_rect()),"
+        "client: r(w.frame_rect_to_client_rect(w.get_frame_rect())),"
         "focused: w.has_focus(), pid: w.get_pid(),"
         "transientFor: w.get_transient_for() ? (w.get_transient_for().get_title() || '') : '',"
         // GNOME 48 dropped is_client_decorated() for the property `decorated` (whether the shell
         // draws the frame).
         "clientDecorated: typeof w.is_client_decorated === 'function' ? w.is_client_decorated() : !w.decorated,"
-        "modal: w.get_window_type() === imports.gi.Meta.WindowType.MODAL_DIALOG,"
-        "maximised: w.maximized_horizontally || w.maximized_vertically}))");
+        "modal: w.get_window_type() === Meta.WindowType.MODAL_DIALOG,"
+        "maximised: w.maximized_horizontally || w.maximized_vertically,"
+        // What the shell's own frame, keys and window menu offer.
+        "canMaximise: w.can_maximize(), canMinimise: w.can_minimize(), resizable: w.allows_resize(),"
+        // A menu on X is a window no window manager frames; on Wayland it has a menu's type.
+        "menu: w.is_override_redirect() || [Meta.WindowType.MENU, Meta.WindowType.DROPDOWN_MENU, Meta.WindowType.POPUP_MENU]"
+        ".includes(w.get_window_type()),"
+        "x11: w.get_client_type() === Meta.WindowClientType.X11}))");
     std::vector<ShellWindow> windows;
     const QJsonArray list = QJsonDocument::fromJson(QByteArray::fromStdString(json)).array();
     for (const auto& entry : list) {
@@ -276,6 +292,8 @@ std::vector<ShellWindow> GnomeSession::Windows() {
         window.title = object.value(QStringLiteral("title")).toString().toStdString();
         window.appId = object.value(QStringLiteral("appId")).toString().toStdString();
         window.frame = Rect{frame.at(0).toInt(), frame.at(1).toInt(), frame.at(2).toInt(), frame.at(3).toInt()};
+        const QJsonArray client = object.value(QStringLiteral("client")).toArray();
+        window.client = Rect{client.at(0).toInt(), client.at(1).toInt(), client.at(2).toInt(), client.at(3).toInt()};
         window.focused = object.value(QStringLiteral("focused")).toBool();
         window.pid = object.value(QStringLiteral("pid")).toInt();
         window.transientFor = object.value(QStringLiteral("transientFor")).toString().toStdString();
@@ -283,6 +301,11 @@ std::vector<ShellWindow> GnomeSession::Windows() {
         window.clientDecorated = object.value(QStringLiteral("clientDecorated")).toBool();
         window.modal = object.value(QStringLiteral("modal")).toBool();
         window.maximised = object.value(QStringLiteral("maximised")).toBool();
+        window.canMaximise = object.value(QStringLiteral("canMaximise")).toBool();
+        window.canMinimise = object.value(QStringLiteral("canMinimise")).toBool();
+        window.resizable = object.value(QStringLiteral("resizable")).toBool();
+        window.x11 = object.value(QStringLiteral("x11")).toBool();
+        window.menu = object.value(QStringLiteral("menu")).toBool();
         windows.push_back(window);
     }
     return windows;
