@@ -72,8 +72,8 @@ void prepareEnvironment() {
 #ifdef Q_OS_UNIX
     // GNOME Shell draws no frame for a Wayland client: Qt draws its own there, with a maximise box on
     // every window whatever its flags and the titles cut short. Through XWayland the shell frames the
-    // window itself, by its fixed size and flags. GNOME names itself and offers X only where DISPLAY
-    // is set; a platform the player chose is left alone.
+    // window itself, by its fixed size and flags. A platform the player chose is left alone.
+    // The session's own word (as Qt 5 decided) rather than asking the compositor before Qt does.
     if (isEmpty(std::getenv("QT_QPA_PLATFORM")) && !isEmpty(std::getenv("DISPLAY")) &&
         namesDesktop(std::getenv("XDG_CURRENT_DESKTOP"), "GNOME"))
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
