@@ -9,6 +9,7 @@
 #include <linux/input-event-codes.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -57,8 +58,8 @@ std::string EntryWindowClass() {
 }
 
 // Where the board lies in a picture of the main window: the first white block at least as wide as
-// the smallest board and taller than any title bar (the one Qt draws in GNOME's style is white too),
-// from the first of its rows that is white that wide to the last.
+// the smallest board and taller than any title bar (a title bar may be white too) or ended by the
+// circle, from the first of its rows that is white that wide to the last.
 std::optional<Rect> FindBoard(const Image& window) {
     constexpr int kTallerThanATitleBar = 40;
     for (int y = 0; y < window.Height(); ++y) {
@@ -73,7 +74,14 @@ std::optional<Rect> FindBoard(const Image& window) {
             while (bottom + 1 < window.Height() &&
                    window.Crop({left, bottom + 1, right - left + 1, 1}).All(xsession::kWhite))
                 ++bottom;
-            if (bottom - y + 1 < kTallerThanATitleBar) {
+            // A circle near the board's top ends its white early: its outline, then its red.
+            const int below = bottom + 1;
+            const bool circleBelow =
+                below < window.Height() &&
+                std::ranges::any_of(
+                    window.Crop({left, below, right - left + 1, std::min(6, window.Height() - below)}).Pixels(),
+                    [](Rgb p) { return p == xsession::kRed; });
+            if (bottom - y + 1 < kTallerThanATitleBar && !circleBelow) {
                 y = bottom;
                 break;
             }
@@ -214,7 +222,7 @@ protected:
     // The window has the frame a fixed window has under GNOME, as the shell reports it and as it
     // draws it: drawn by the shell (not the program), offering neither maximising nor resizing in
     // its buttons, keys or window menu, minimising where the game's border has a minimise box, and
-    // its title bar holding the whole title and the close box alone (GNOME's button layout).
+    // its title bar holding the whole title and at most the close and minimise boxes.
     ::testing::AssertionResult HasAFixedShellFrame(const std::string& title, bool minimisable) {
         const auto window = session_->WaitForWindow(title, kSoon);
         if (!window) return ::testing::AssertionFailure() << "no window \"" << title << "\"";
@@ -233,16 +241,24 @@ protected:
         if (titleBar > 0) {
             // Inside its rounded corners, where the desktop shows; a space between two words of the
             // title is narrower than the gap between the title and a button.
-            constexpr int kCorner = 8;
-            const auto marks = xsession::InkRuns(session_->Capture({window->frame.x + kCorner, window->frame.y,
-                                                                    window->frame.width - 2 * kCorner, titleBar}),
-                                                 true, 12);
-            // The title's ink and then the close box's; a title cut short is no wider than the box.
-            expect(marks.size() == 2, "its title bar holds more or less than its title and the close box");
-            if (marks.size() == 2)
-                expect(marks[0].second - marks[0].first > 2 * (marks[1].second - marks[1].first),
-                       "the title is no wider than the close box");
-            if (failed) failure << " the title bar's marks:" << ::testing::PrintToString(marks);
+            constexpr int kCorner = 12;
+            std::vector<std::pair<int, int>> marks;
+            // The title's ink and then the buttons': the close box and, where GNOME's button layout
+            // has it (Debian 13's does), the minimise box; no room for a third. A title cut short is
+            // no wider than a button. The shell may draw the frame a moment after it shows it.
+            const bool whole = WaitUntil(
+                [&] {
+                    marks = xsession::InkRuns(session_->Capture({window->frame.x + kCorner, window->frame.y,
+                                                                 window->frame.width - 2 * kCorner, titleBar}),
+                                              true, 12);
+                    if (marks.size() != 2 && marks.size() != 3) return false;
+                    return std::all_of(marks.begin() + 1, marks.end(), [&](const auto& button) {
+                        return marks[0].second - marks[0].first > 2 * (button.second - button.first);
+                    });
+                },
+                kSoon, 50ms);
+            expect(whole, "its title bar holds more than the whole title and two buttons");
+            if (!whole) failure << " the title bar's marks: " << ::testing::PrintToString(marks);
         }
         if (failed) return failure;
         return ::testing::AssertionSuccess();
@@ -344,10 +360,13 @@ TEST_F(GnomeGameTest, AnOpaqueBoardInTheShellsFramePlayedWithRealPressesAndKeys)
     EXPECT_EQ(CaptureCount(kCaughtCountLeft), caughtZero) << "a press counted while the box was open";
 
     // The circle: exactly red inside, black around, on white; nothing of the desktop shows through.
-    ASSERT_TRUE(WaitUntil([&] { return Settled(); }, kSoon, 50ms));
-    const Image board = CaptureBoard();
+    // (The shell may still be fading the box out over the board.)
+    Image board;
+    ASSERT_TRUE(WaitUntil([&] { return Settled() && klikolov::play::RedBounds(board = CaptureBoard()).has_value(); },
+                          kSoon, 50ms))
+        << "the circle is gone";
     const auto red = klikolov::play::RedBounds(board);
-    ASSERT_TRUE(red) << "the circle is gone";
+    ASSERT_TRUE(red);
     for (Rgb pixel : board.Pixels())
         ASSERT_TRUE(pixel == xsession::kWhite || pixel == xsession::kRed || pixel == xsession::kBlack)
             << std::hex << pixel << " on the board";
@@ -404,8 +423,15 @@ TEST_F(GnomeGameTest, OHreChosenAgainComesToTheFrontAndIsActive) {
     ASSERT_TRUE(WaitForFocus(kOHreTitle));
 
     // The player drags it over the board and presses the main window, which comes over it.
-    session_->MoveWindow(kOHreTitle, {main_.frame.x + 40, main_.frame.y + board_.y + 60});
-    ASSERT_TRUE(WaitUntil([&] { return Settled(); }, kSoon, 50ms));
+    // (The board's place is the one read before: the window over it hides where it begins.)
+    const Point over{main_.frame.x + 40, main_.frame.y + board_.y + 60};
+    session_->MoveWindow(kOHreTitle, over);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const Rect frame = session_->FindWindow(kOHreTitle).value_or(ShellWindow{}).frame;
+            return frame.x == over.x && frame.y == over.y;
+        },
+        kSoon, 20ms));
     PressOnBoard({board_.width - 20, 20});
     const auto behind = [&] {
         const auto about = session_->FindWindow(kOHreTitle);

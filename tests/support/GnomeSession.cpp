@@ -120,6 +120,15 @@ GnomeSession::GnomeSession(Size output) : output_(output) {
             Fail("the buses did not start:\n" + ReadAll(sessionDir_ / "session-bus.log") +
                  ReadAll(sessionDir_ / "system-bus.log"));
 
+        // The shell's X server puts its socket in the machine's X socket folder, which the shell wants
+        // shared by all (sticky, writable by everyone), as the system makes it at boot: a fresh root
+        // has none, and the shell would make one only its owner may write to.
+        const std::filesystem::path xSockets = "/tmp/.X11-unix";
+        struct stat sockets {};
+        if (::stat(xSockets.c_str(), &sockets) != 0) ::mkdir(xSockets.c_str(), 01777);
+        if (::stat(xSockets.c_str(), &sockets) == 0 && sockets.st_uid == ::geteuid() && (sockets.st_mode & 07777) != 01777)
+            ::chmod(xSockets.c_str(), 01777);
+
         // The user's own session, in unsafe mode: the shell then answers Eval and takes screenshots for
         // any caller on its bus (43 and 48 alike take the option, though neither lists it in --help),
         // which is all the tests add to it.
@@ -169,10 +178,14 @@ GnomeSession::GnomeSession(Size output) : output_(output) {
              "global.klikolovPointer = seat.create_virtual_device(imports.gi.Clutter.InputDeviceType.POINTER_DEVICE);"
              "global.klikolovKeyboard = seat.create_virtual_device(imports.gi.Clutter.InputDeviceType.KEYBOARD_DEVICE);"
              "true");
-        // The shell opens the overview once it has started up, which may be after it first answers.
+        // The shell opens the overview as the last step of its start-up, which may be after it first
+        // answers; it is closed only once the start-up is over. Closed while it opens, it never
+        // finishes opening (GNOME 48 waits for its first layout, which a hidden overview never gets),
+        // and the shell stays starting up.
         if (!WaitUntil(
                 [&] {
-                    return Eval("if (Main.overview.visible && !Main.overview.animationInProgress) Main.overview.hide();"
+                    return Eval("if (!Main.layoutManager._startingUp && Main.overview.visible &&"
+                                "    !Main.overview.animationInProgress) Main.overview.hide();"
                                 "Main.layoutManager._startingUp || Main.overview.visible") == "false";
                 },
                 kShellStartTimeout, Milliseconds(50)))
