@@ -38,9 +38,9 @@ test_packages=(
     # ... and on Wayland: Qt's Wayland platform, a headless compositor with a plain background, its
     # screenshots, and the tests' own virtual pointer and keyboard
     qt6-wayland sway swaybg grim libwayland-dev libwayland-bin libxkbcommon-dev xkb-data
-    # ... and under GNOME: a headless GNOME Shell (Debian's default desktop), driven and read over
-    # its session bus with gdbus (libglib2.0-bin, below)
-    gnome-shell
+    # ... and under GNOME: a headless GNOME Shell (Debian's default desktop) with its X server, which
+    # the game runs on there, driven and read over its session bus with gdbus (libglib2.0-bin, below)
+    gnome-shell xwayland
     # ... and under KDE Plasma's compositor: headless KWin with Breeze's title bars (without them
     # windows have none), its fake-input protocol for the tests' input, and libdbus for its
     # screenshots, scripts and the tests' own session bus

@@ -2,22 +2,21 @@
 #include "InfoWindow.h"
 
 #include "ClassicFont.h"
+#include "FixedWindow.h"
 
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QResizeEvent>
 
 InfoWindow::InfoWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
 void InfoWindow::finishSetup() {
     setFont(klikolov::ui::classicFont());
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     QIcon icon;
     for (int size : {16, 32, 48}) icon.addFile(QStringLiteral(":/icons/pomoc-%1.png").arg(size));
     setWindowIcon(icon);
     setFixedSize(142, 123);
+    klikolov::ui::giveFixedBorder(this);
     move(275, 100);
     // Like the count row, every text sizes itself to what it says.
     for (const auto labels = findChildren<QLabel*>(); QLabel* label : labels) label->adjustSize();
@@ -40,11 +39,4 @@ void InfoWindow::showInFront() {
     show();
     raise();
     activateWindow();
-}
-
-void InfoWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // A desktop may hand the window another size whatever its fixed size says (KWin 6 passes on a
-    // script's new frame, and Qt takes it): it goes back to its own.
-    if (size() != minimumSize() && minimumSize() == maximumSize()) resize(minimumSize());
 }

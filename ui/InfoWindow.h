@@ -16,5 +16,4 @@ public:
 protected:
     // Called once the window's definition is loaded.
     void finishSetup();
-    void resizeEvent(QResizeEvent* event) override;
 };

@@ -7,6 +7,7 @@
 #include "ClassicFont.h"
 #include "Clock.h"
 #include "ErrorBox.h"
+#include "FixedWindow.h"
 #include "TickBeat.h"
 #include "ui_MainWindow.h"
 
@@ -14,7 +15,6 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMessageBox>
-#include <QResizeEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -36,10 +36,9 @@ MainWindow::MainWindow(QWidget* parent)
       author_(std::make_unique<AuthorWindow>()) {
     ui_->setupUi(this);
     setFont(klikolov::ui::classicFont());
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    // The window is exactly as large as its menu bar and client area; the player cannot resize it.
+    // The window is exactly as large as its menu bar and client area; only the levels change that.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    klikolov::ui::giveFixedBorder(this);
     // The frame's top-left corner, title bar and all, belongs at 191, 0, as the information
     // windows' frames are at theirs. Moved before it has a size, the window would ask the window
     // manager to put its client area there instead (static gravity) and the title bar would end
@@ -180,6 +179,7 @@ void MainWindow::showMessage(std::string_view text, std::string_view caption) {
     QMessageBox box(QMessageBox::Information, toQString(caption), body, QMessageBox::Ok, this);
     // Until it is answered, no window of the game takes input.
     box.setWindowModality(Qt::ApplicationModal);
+    klikolov::ui::keepFixed(&box);
     box.exec();
 }
 
@@ -232,13 +232,6 @@ void MainWindow::showAuthor() { author_->showInFront(); }
 void MainWindow::exitGame() { QCoreApplication::quit(); }
 
 // Closing the main window ends the game, whatever other windows of it are open.
-void MainWindow::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    // Only the level menu resizes the window: a size the desktop hands it (KWin 6 passes on a
-    // script's new frame, and Qt takes it) gives way to its own.
-    if (size() != minimumSize() && minimumSize() == maximumSize()) resize(minimumSize());
-}
-
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     QCoreApplication::quit();

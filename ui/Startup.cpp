@@ -29,7 +29,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #endif
 
 namespace klikolov::ui {
@@ -38,6 +40,19 @@ namespace klikolov::ui {
 namespace {
 
 bool isEmpty(const char* value) { return !value || !*value; }
+
+// Whether the colon-separated desktop list names `desktop`, as the session's XDG_CURRENT_DESKTOP does
+// ("GNOME", "ubuntu:GNOME").
+bool namesDesktop(const char* list, std::string_view desktop) {
+    if (isEmpty(list)) return false;
+    const std::string_view names(list);
+    for (std::size_t start = 0; start <= names.size();) {
+        const std::size_t end = std::min(names.find(':', start), names.size());
+        if (names.substr(start, end - start) == desktop) return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 // A folder of ours that no one else may enter: what Qt accepts as a runtime folder.
 bool isPrivateFolder(const std::string& path) {
@@ -55,6 +70,13 @@ void prepareEnvironment() {
     // scale by 1.5 and show the picture's pixels one or two screen pixels wide, unevenly.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
 #ifdef Q_OS_UNIX
+    // GNOME Shell draws no frame for a Wayland client: Qt draws its own there, with a maximise box on
+    // every window whatever its flags and the titles cut short. Through XWayland the shell frames the
+    // window itself, by its fixed size and flags. A platform the player chose is left alone.
+    // The session's own word (as Qt 5 decided) rather than asking the compositor before Qt does.
+    if (isEmpty(std::getenv("QT_QPA_PLATFORM")) && !isEmpty(std::getenv("DISPLAY")) &&
+        namesDesktop(std::getenv("XDG_CURRENT_DESKTOP"), "GNOME"))
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     // Qt looks into the runtime folder on the way up. A login that lost only the variable (su,
     // ssh) still has its folder: use it. Where there is none at all, Qt makes its own private
     // folder, /tmp/runtime-<user>, and the game puts nothing in it.

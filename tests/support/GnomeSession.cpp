@@ -31,19 +31,7 @@ constexpr Milliseconds kBusTermTimeout{2000};
 constexpr Milliseconds kProgramTermTimeout{2000};
 constexpr Milliseconds kCallTimeout{10000};
 
-// The session mode the shell runs in: the user's session with the tests' extension, which is all
-// the tests add to the shell.
-constexpr const char* kMode = "klikolov-test";
-constexpr const char* kExtension = "klikolov-test@klikolov.github.io";
-
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("GnomeSession: " + what); }
-
-void Write(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file);
-    out << text;
-    if (!out) Fail("cannot write " + file.string());
-}
 
 std::string ReadAll(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -105,7 +93,13 @@ GnomeSession::GnomeSession(Size output) : output_(output) {
         std::filesystem::create_directory(runtimeDir_);
         ::chmod(runtimeDir_.c_str(), 0700);
         for (const char* name : {"home", "config", "cache", "data"}) std::filesystem::create_directory(sessionDir_ / name);
-        WriteSessionFiles();
+        // The shell's screen recorder is a service of its own that needs PipeWire, which this session
+        // has none of: started, it may hang the shell's start-up until the bus gives up on it (25 s,
+        // seen with GNOME 48). The session's bus finds a service that fails at once first.
+        const std::filesystem::path services = sessionDir_ / "data" / "dbus-1" / "services";
+        std::filesystem::create_directories(services);
+        std::ofstream(services / "org.gnome.Shell.Screencast.service")
+            << "[D-BUS Service]\nName=org.gnome.Shell.Screencast\nExec=/bin/false\n";
 
         // Its own session bus, and a second one as the system bus: without a system bus the shell
         // gives up where logind keeps seats. Each leads a process group, so that what it starts for
@@ -126,12 +120,23 @@ GnomeSession::GnomeSession(Size output) : output_(output) {
             Fail("the buses did not start:\n" + ReadAll(sessionDir_ / "session-bus.log") +
                  ReadAll(sessionDir_ / "system-bus.log"));
 
+        // The shell's X server puts its socket in the machine's X socket folder, which the shell wants
+        // shared by all (sticky, writable by everyone), as the system makes it at boot: a fresh root
+        // has none, and the shell would make one only its owner may write to.
+        const std::filesystem::path xSockets = "/tmp/.X11-unix";
+        struct stat sockets {};
+        if (::stat(xSockets.c_str(), &sockets) != 0) ::mkdir(xSockets.c_str(), 01777);
+        if (::stat(xSockets.c_str(), &sockets) == 0 && sockets.st_uid == ::geteuid() && (sockets.st_mode & 07777) != 01777)
+            ::chmod(xSockets.c_str(), 01777);
+
+        // The user's own session, in unsafe mode: the shell then answers Eval and takes screenshots for
+        // any caller on its bus (43 and 48 alike take the option, though neither lists it in --help),
+        // which is all the tests add to it.
         Fd shellLog = OpenLog(sessionDir_ / "gnome-shell.log");
-        shellPid_ = Spawn({"gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
-                           std::to_string(output_.width) + 'x' + std::to_string(output_.height),
-                           std::string("--mode=") + kMode},
+        shellPid_ = Spawn({"gnome-shell", "--headless", "--wayland", "--virtual-monitor",
+                           std::to_string(output_.width) + 'x' + std::to_string(output_.height), "--unsafe-mode"},
                           Environment(), SpawnOptions{.output = shellLog.Get(), .ownProcessGroup = true});
-        // The shell answers Eval once it runs in the tests' mode with the extension enabled.
+        // The shell answers Eval once it has started.
         bool exited = false;
         const bool up = WaitUntil(
             [&] {
@@ -156,6 +161,14 @@ GnomeSession::GnomeSession(Size output) : output_(output) {
             if (name.starts_with("wayland-") && !name.ends_with(".lock")) waylandSocket_ = name;
         }
         if (waylandSocket_.empty()) Fail("gnome-shell opened no Wayland socket");
+        // Its X display (XWayland) and the key to it, as the shell gives them to the session.
+        const QJsonArray x = QJsonDocument::fromJson(QByteArray::fromStdString(Eval(
+                                                         "const {GLib} = imports.gi;"
+                                                         "[GLib.getenv('DISPLAY') || '', GLib.getenv('XAUTHORITY') || '']")))
+                                 .array();
+        xDisplay_ = x.at(0).toString().toStdString();
+        xAuthority_ = x.at(1).toString().toStdString();
+        if (xDisplay_.empty()) Fail("gnome-shell offers no X display:\n" + ReadAll(sessionDir_ / "gnome-shell.log"));
 
         // A desktop as a player meets it after logging in, without the overview the shell opens with,
         // and with no notification banner coming over the windows; a virtual pointer and keyboard on
@@ -165,14 +178,20 @@ GnomeSession::GnomeSession(Size output) : output_(output) {
              "global.klikolovPointer = seat.create_virtual_device(imports.gi.Clutter.InputDeviceType.POINTER_DEVICE);"
              "global.klikolovKeyboard = seat.create_virtual_device(imports.gi.Clutter.InputDeviceType.KEYBOARD_DEVICE);"
              "true");
-        // The shell opens the overview once it has started up, which may be after it first answers.
+        // The shell opens the overview as the last step of its start-up, which may be after it first
+        // answers; it is closed only once the start-up is over. Closed while it opens, it never
+        // finishes opening (GNOME 48 waits for its first layout, which a hidden overview never gets),
+        // and the shell stays starting up.
         if (!WaitUntil(
                 [&] {
-                    return Eval("if (Main.overview.visible && !Main.overview.animationInProgress) Main.overview.hide();"
+                    return Eval("if (!Main.layoutManager._startingUp && Main.overview.visible &&"
+                                "    !Main.overview.animationInProgress) Main.overview.hide();"
                                 "Main.layoutManager._startingUp || Main.overview.visible") == "false";
                 },
                 kShellStartTimeout, Milliseconds(50)))
-            Fail("the overview stays open");
+            Fail("the overview stays open: starting up, shown, animated: " +
+                 Eval("[Main.layoutManager._startingUp, Main.overview.visible, Main.overview.animationInProgress]") +
+                 "\n" + ReadAll(sessionDir_ / "gnome-shell.log"));
     } catch (...) {
         End();
         throw;
@@ -180,22 +199,6 @@ GnomeSession::GnomeSession(Size output) : output_(output) {
 }
 
 GnomeSession::~GnomeSession() { End(); }
-
-void GnomeSession::WriteSessionFiles() {
-    // The shell reads session modes only from the system's data folders: a folder of the tests' own
-    // goes first in XDG_DATA_DIRS, and the extension lives beside the mode.
-    const std::filesystem::path share = sessionDir_ / "share" / "gnome-shell";
-    Write(share / "modes" / (std::string(kMode) + ".json"),
-          std::string(R"({"parentMode": "user", "enabledExtensions": [")") + kExtension + "\"]}\n");
-    const std::filesystem::path extension = share / "extensions" / kExtension;
-    Write(extension / "metadata.json", std::string(R"({"uuid": ")") + kExtension +
-                                           R"(", "name": "Klikolov tests", "description": "Lets the tests )"
-                                           R"(look and press", "shell-version": ["43"]})" "\n");
-    // Version 43 has no --unsafe-mode: Eval and screenshots for any caller are switched on here.
-    Write(extension / "extension.js",
-          "function enable() { global.context.unsafe_mode = true; }\n"
-          "function disable() { global.context.unsafe_mode = false; }\n");
-}
 
 void GnomeSession::End() {
     EndProgram();
@@ -216,19 +219,22 @@ std::vector<std::pair<std::string, std::string>> GnomeSession::Variables() const
             {"XDG_CONFIG_HOME", (sessionDir_ / "config").string()},
             {"XDG_CACHE_HOME", (sessionDir_ / "cache").string()},
             {"XDG_DATA_HOME", (sessionDir_ / "data").string()},
-            {"XDG_DATA_DIRS", (sessionDir_ / "share").string() + ":/usr/local/share:/usr/share"},
             {"DBUS_SESSION_BUS_ADDRESS", sessionBus_},
             {"DBUS_SYSTEM_BUS_ADDRESS", systemBus_},
-            {"XDG_SESSION_TYPE", "wayland"}};
+            // What GNOME's own login sets for the session: toolkits choose their look by it.
+            {"XDG_SESSION_TYPE", "wayland"},
+            {"XDG_CURRENT_DESKTOP", "GNOME"},
+            {"XDG_SESSION_DESKTOP", "gnome"},
+            {"DESKTOP_SESSION", "gnome"}};
 }
 
 std::vector<std::string> GnomeSession::Environment() const {
     std::vector<std::string> environment = EnvironmentWith(Variables());
     // Nothing of a desktop the tests may run in: the shell would nest itself in a display it finds.
     std::erase_if(environment, [](const std::string& entry) {
-        return entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
-               entry.starts_with("XDG_CURRENT_DESKTOP=") || entry.starts_with("XDG_SESSION_DESKTOP=") ||
-               entry.starts_with("GNOME_") || entry.starts_with("SWAYSOCK=") || entry.starts_with("I3SOCK=");
+        return entry.starts_with("DISPLAY=") || entry.starts_with("XAUTHORITY=") ||
+               entry.starts_with("WAYLAND_DISPLAY=") || entry.starts_with("GNOME_") ||
+               entry.starts_with("SWAYSOCK=") || entry.starts_with("I3SOCK=");
     });
     return environment;
 }
@@ -256,7 +262,7 @@ void GnomeSession::Launch(const std::filesystem::path& program,
                           const std::vector<std::pair<std::string, std::string>>& environment) {
     EndProgram();
     std::vector<std::pair<std::string, std::string>> changes = Variables();
-    changes.insert(changes.end(), {{"WAYLAND_DISPLAY", waylandSocket_}, {"XDG_CURRENT_DESKTOP", "GNOME"}, {"DISPLAY", ""}});
+    changes.insert(changes.end(), {{"WAYLAND_DISPLAY", waylandSocket_}, {"DISPLAY", xDisplay_}, {"XAUTHORITY", xAuthority_}});
     changes.insert(changes.end(), environment.begin(), environment.end());
     program_.reset();
     program_ = std::make_unique<Process>(program, std::vector<std::string>{}, changes, sessionDir_ / "program.log");
@@ -273,11 +279,23 @@ void GnomeSession::EndProgram() {
 
 std::vector<ShellWindow> GnomeSession::Windows() {
     const std::string json = Eval(
-        "const r = x => [x.x, x.y, x.width, x.height];"
+        "const {Meta} = imports.gi; const r = x => [x.x, x.y, x.width, x.height];"
         "global.display.sort_windows_by_stacking(global.display.list_all_windows()).map(w => ({"
         "title: w.get_title() || '', appId: w.get_wm_class() || '', frame: r(w.get_frame_rect()),"
+        "client: r(w.frame_rect_to_client_rect(w.get_frame_rect())),"
         "focused: w.has_focus(), pid: w.get_pid(),"
-        "transientFor: w.get_transient_for() ? (w.get_transient_for().get_title() || '') : ''}))");
+        "transientFor: w.get_transient_for() ? (w.get_transient_for().get_title() || '') : '',"
+        // GNOME 48 dropped is_client_decorated() for the property `decorated` (whether the shell
+        // draws the frame).
+        "clientDecorated: typeof w.is_client_decorated === 'function' ? w.is_client_decorated() : !w.decorated,"
+        "modal: w.get_window_type() === Meta.WindowType.MODAL_DIALOG,"
+        "maximised: w.maximized_horizontally || w.maximized_vertically,"
+        // What the shell's own frame, keys and window menu offer.
+        "canMaximise: w.can_maximize(), canMinimise: w.can_minimize(), resizable: w.allows_resize(),"
+        // A menu on X is a window no window manager frames; on Wayland it has a menu's type.
+        "menu: w.is_override_redirect() || [Meta.WindowType.MENU, Meta.WindowType.DROPDOWN_MENU, Meta.WindowType.POPUP_MENU]"
+        ".includes(w.get_window_type()),"
+        "x11: w.get_client_type() === Meta.WindowClientType.X11}))");
     std::vector<ShellWindow> windows;
     const QJsonArray list = QJsonDocument::fromJson(QByteArray::fromStdString(json)).array();
     for (const auto& entry : list) {
@@ -287,10 +305,20 @@ std::vector<ShellWindow> GnomeSession::Windows() {
         window.title = object.value(QStringLiteral("title")).toString().toStdString();
         window.appId = object.value(QStringLiteral("appId")).toString().toStdString();
         window.frame = Rect{frame.at(0).toInt(), frame.at(1).toInt(), frame.at(2).toInt(), frame.at(3).toInt()};
+        const QJsonArray client = object.value(QStringLiteral("client")).toArray();
+        window.client = Rect{client.at(0).toInt(), client.at(1).toInt(), client.at(2).toInt(), client.at(3).toInt()};
         window.focused = object.value(QStringLiteral("focused")).toBool();
         window.pid = object.value(QStringLiteral("pid")).toInt();
         window.transientFor = object.value(QStringLiteral("transientFor")).toString().toStdString();
         window.stackPosition = static_cast<int>(windows.size());
+        window.clientDecorated = object.value(QStringLiteral("clientDecorated")).toBool();
+        window.modal = object.value(QStringLiteral("modal")).toBool();
+        window.maximised = object.value(QStringLiteral("maximised")).toBool();
+        window.canMaximise = object.value(QStringLiteral("canMaximise")).toBool();
+        window.canMinimise = object.value(QStringLiteral("canMinimise")).toBool();
+        window.resizable = object.value(QStringLiteral("resizable")).toBool();
+        window.x11 = object.value(QStringLiteral("x11")).toBool();
+        window.menu = object.value(QStringLiteral("menu")).toBool();
         windows.push_back(window);
     }
     return windows;

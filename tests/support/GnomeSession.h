@@ -16,22 +16,32 @@
 
 namespace xsession {
 
-// A window as the shell knows it. Qt draws its own title bar on GNOME, so the frame is the whole
-// window the program drew, title bar included. Menus are windows too, without a title.
+// A window as the shell knows it: its frame is the shell's title bar and the program's window (or,
+// where the program draws its title bar itself, what it drew). Menus are windows too.
 struct ShellWindow {
     std::string title;
-    std::string appId;
+    std::string appId;  // the Wayland app id, or the X11 window class
     Rect frame;
+    Rect client;  // what the program draws: the frame without the shell's title bar
     bool focused = false;
     pid_t pid = 0;
     std::string transientFor;  // the title of the window it belongs to, if any
     int stackPosition = 0;     // 0 at the bottom; higher is nearer the front
+    bool clientDecorated = false;  // the program draws its title bar itself
+    bool modal = false;            // the shell knows it for a modal dialog of the window it belongs to
+    bool maximised = false;        // in either direction
+    bool canMaximise = false;      // what the shell offers for it: its frame's buttons, keys and menu
+    bool canMinimise = false;
+    bool resizable = false;
+    bool menu = false;             // a menu the program dropped down
+    bool x11 = false;              // a client of the shell's X server (XWayland), not a Wayland one
 };
 
 // Starts GNOME Shell headless on one virtual monitor, natively on Wayland, with a session bus and a
 // system bus of its own, a home, a runtime folder and settings in a private temporary folder, and
-// ends it, its buses, what they started and the program when destroyed. The shell lets the tests in
-// (its Eval and screenshot calls) through a small extension of the tests' own. Throws
+// ends it, its buses, what they started and the program when destroyed. The session is the user's
+// own, with the variables GNOME's login gives it; the shell runs in its unsafe mode, which lets the
+// tests call its Eval and screenshots. Throws
 // std::runtime_error when the shell or the program cannot be started.
 class GnomeSession {
 public:
@@ -83,7 +93,6 @@ private:
     std::vector<std::pair<std::string, std::string>> Variables() const;
     std::vector<std::string> Environment() const;
     std::string Call(const std::vector<std::string>& arguments);
-    void WriteSessionFiles();
     void End();
 
     Size output_;
@@ -92,6 +101,8 @@ private:
     std::string sessionBus_;
     std::string systemBus_;
     std::string waylandSocket_;
+    std::string xDisplay_;
+    std::string xAuthority_;
     pid_t sessionBusPid_ = 0;
     pid_t systemBusPid_ = 0;
     pid_t shellPid_ = 0;

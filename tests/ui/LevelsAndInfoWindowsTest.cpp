@@ -5,14 +5,18 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QScreen>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace klikolov {
 namespace {
@@ -179,6 +183,53 @@ TEST_F(InfoWindowsTest, ClosingTheMainWindowEndsTheProgramWhileTheyAreOpen) {
     QTimer::singleShot(0, &mainWindow, &QWidget::close);
     EXPECT_EQ(ExecAtMost(std::chrono::seconds(3)), 0);
     EXPECT_EQ(quitting.count(), 1);
+}
+
+// What a window system may do to a window, whatever its size limits, as its platform plugin tells
+// Qt: a title bar Qt draws itself or a desktop's key gets it maximised, at the size of the screen,
+// or full screen; a window manager hands it another size. Every window of the game takes none of
+// it: it ends up as it was, at its own size.
+::testing::AssertionResult StaysAsItWas(QWidget& window) {
+    QWindow* handle = window.windowHandle();
+    if (!handle) return ::testing::AssertionFailure() << "no window";
+    const QSize fixed = window.size();
+    if (window.minimumSize() != fixed || window.maximumSize() != fixed)
+        return ::testing::AssertionFailure() << "the size is not fixed";
+    const QRect screen = handle->screen()->availableGeometry();
+    const struct {
+        const char* change;
+        Qt::WindowStates state;
+        QRect geometry;
+    } changes[] = {
+        {"maximised", Qt::WindowMaximized, screen},
+        {"full screen", Qt::WindowFullScreen, handle->screen()->geometry()},
+        {"a larger size", Qt::WindowNoState, QRect(window.geometry().topLeft(), fixed + QSize(200, 100))},
+    };
+    for (const auto& c : changes) {
+        QWindowSystemInterface::handleWindowStateChanged(handle, c.state);
+        QWindowSystemInterface::handleGeometryChange(handle, c.geometry);
+        QWindowSystemInterface::flushWindowSystemEvents();
+        if (!QTest::qWaitFor([&] { return window.windowState() == Qt::WindowNoState && window.size() == fixed; }, 2000))
+            return ::testing::AssertionFailure() << c.change << ": the window is " << window.width() << "x"
+                                                 << window.height() << " in state " << static_cast<int>(window.windowState())
+                                                 << " instead of " << fixed.width() << "x" << fixed.height();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(InfoWindowsTest, NoWindowOfTheGameCanBeMaximisedOrResizedFromOutside) {
+    EXPECT_TRUE(StaysAsItWas(mainWindow)) << "the main window";
+    Action(mainWindow, "actionExpert")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(StaysAsItWas(mainWindow)) << "the main window at Expert";
+    for (QWidget* window : std::vector<QWidget*>{&about, &author}) {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(StaysAsItWas(*window)) << window->windowTitle().toStdString();
+    }
+    mainWindow.newGame();
+    EXPECT_TRUE(AnswerModalBox([&] { Action(mainWindow, "actionInterrupt")->trigger(); },
+                               [&](QMessageBox& box) { EXPECT_TRUE(StaysAsItWas(box)) << "the end-of-game box"; }));
 }
 
 }  // namespace
