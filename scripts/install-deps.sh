@@ -81,7 +81,13 @@ esac
 
 # A name `a|b` is the first of those the release has: installed already, or else the first apt
 # can install (asked once the package lists are fresh).
-installed() { [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]; }
+# A name is installed when a package of that name is, or when an installed package provides it (a
+# Node.js from elsewhere than Debian brings its own npm, and Debian's npm would conflict with it).
+provided=" $(dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' 2>/dev/null \
+    | sed -n 's/^ii *|//p' | tr ',' '\n' | sed 's/(.*)//; s/:any//; s/ //g' | sort -u | tr '\n' ' ')"
+installed() {
+    [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ] || [[ "$provided" == *" $1 "* ]]
+}
 # (The output is read whole: `grep -q` in a pipeline would stop reading early, and pipefail would
 # take the writer's broken pipe for a failure.)
 candidate() { apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: //p'; }
