@@ -63,7 +63,24 @@ mode=root kept=$(printf '%q' "$cache")
 
 # The working tree, as git sees it, packed once before the root exists.
 work=$(mktemp -d "${TMPDIR:-/tmp}/klikolov-root-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"  # mmdebstrap's root in unshare mode belongs to subordinate ids, which must pass through
+# mmdebstrap keeps its root in this folder too, so that one removal takes everything. As root it runs
+# as PID 1 of PID and mount namespaces of its own, so that the mounts it makes for the root never
+# reach this machine's, and ending it ends every process under it and all its mounts; ending this
+# script (a signal, Ctrl+C) ends it at once and removes the folder. In unshare mode mmdebstrap's mounts are its own namespace's already: it is
+# asked to end and clean up after itself.
+runner=
+cleanup() {
+    if [ -n "$runner" ]; then
+        if [ "$mode" = root ]; then kill -KILL "$runner" 2>/dev/null; else kill -TERM "$runner" 2>/dev/null; fi
+        wait "$runner" 2>/dev/null || true
+    fi
+    rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 (cd "$repo" && git ls-files -z --cached --others --exclude-standard \
     | xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh \
     | tar --null --files-from=- -cf "$work/src.tar")
@@ -97,7 +114,9 @@ quoted=$(printf ' %q' "$@")
 echo "release-root: a fresh Debian $release root ($mode mode); inside it:$quoted"
 # The command's status leaves the root as the last customize hook's: any failure fails mmdebstrap.
 status=0
-mmdebstrap --mode="$mode" --variant=minbase --include=make,git,sudo,ca-certificates \
+wrapper=()
+[ "$mode" = unshare ] || wrapper=(unshare --pid --mount --propagation private --fork --kill-child --mount-proc)
+TMPDIR="$work" "${wrapper[@]}" mmdebstrap --mode="$mode" --variant=minbase --include=make,git,sudo,ca-certificates \
     --aptopt='Acquire::Check-Valid-Until "false"' \
     --customize-hook='mkdir -p "$1/home/klikolov/src"' \
     --customize-hook="tar-in $(printf %q "$work/src.tar") /home/klikolov/src" \
@@ -105,7 +124,10 @@ mmdebstrap --mode="$mode" --variant=minbase --include=make,git,sudo,ca-certifica
     --customize-hook="unshare --pid --mount --fork --kill-child --mount-proc=\"\$1/proc\" \
         sh \"\$1/tmp/klikolov-inside.sh\" \"\$1\" $kept$quoted" \
     "${bring_back[@]}" \
-    "$release" /dev/null || status=$?
+    "$release" /dev/null &
+runner=$!
+wait "$runner" || status=$?
+runner=
 if [ "$status" -ne 0 ]; then
     echo "release-root: the command failed in the Debian $release root, or the root could not be made (mmdebstrap's status: $status)" >&2
 fi
