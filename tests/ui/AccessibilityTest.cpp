@@ -154,6 +154,8 @@ TEST_F(AccessibilityTest, TheInformationWindowsAreDialogsReadTopToBottomWithTheA
     };
     for (const Expected& e : windows) {
         SCOPED_TRACE(e.title);
+        // A reader meets the window once it is shown (Qt 6.11 names no hidden window).
+        e.form->show();
         QAccessibleInterface* window = Reader(e.form);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->role(), QAccessible::Dialog);
