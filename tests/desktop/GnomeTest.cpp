@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -47,15 +46,6 @@ using xsession::WaitUntil;
 constexpr auto kStartUp = 15000ms;
 constexpr int kExpertSide = 700;
 constexpr auto kExitDeadline = 2000ms;
-
-// The StartupWMClass of the desktop entry: docks match the game's X window to the entry by it.
-std::string EntryWindowClass() {
-    std::ifstream entry(KLIKOLOV_DESKTOP_ENTRY);
-    const std::string key = "StartupWMClass=";
-    for (std::string line; std::getline(entry, line);)
-        if (line.starts_with(key)) return line.substr(key.size());
-    return {};
-}
 
 // Where the board lies in a picture of the main window: the first white block at least as wide as
 // the smallest board and taller than any title bar (a title bar may be white too) or ended by the
@@ -310,7 +300,7 @@ TEST_F(GnomeGameTest, AnOpaqueBoardInTheShellsFramePlayedWithRealPressesAndKeys)
     // Docks find the game's entry by the window's class; the shell's title bar and the menu bar
     // lie above the board.
     EXPECT_TRUE(main_.x11) << "the game is no client of the shell's X server";
-    EXPECT_EQ(main_.appId, EntryWindowClass());
+    EXPECT_EQ(main_.appId, klikolov::play::EntryWindowClass(KLIKOLOV_DESKTOP_ENTRY));
     EXPECT_EQ(board_.width, kStartBoard.width);
     EXPECT_EQ(WhiteBoardHeight(), kStartBoard.height);
     EXPECT_GE(LinesAboveBoard().size(), 2u) << "no title bar above the menu bar";

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -29,15 +28,6 @@ using klikolov::play::kSoon;  // the deadline for what the game does at once
 constexpr auto kStartUp = 15000ms;
 constexpr Point kMainFrame{191, 0};
 constexpr Point kInfoFrame{275, 100};
-
-// The StartupWMClass of the installed desktop entry.
-std::string EntryWindowClass() {
-    std::ifstream entry(KLIKOLOV_DESKTOP_ENTRY);
-    const std::string key = "StartupWMClass=";
-    for (std::string line; std::getline(entry, line);)
-        if (line.starts_with(key)) return line.substr(key.size());
-    return {};
-}
 
 class WindowManagerTest : public ::testing::TestWithParam<const char*> {
 protected:
@@ -206,7 +196,7 @@ TEST_P(WindowManagerTest, ShortcutsWorkAfterTheMainWindowIsActivatedThroughItsMe
 TEST_P(WindowManagerTest, TheWindowClassIsTheDesktopEntrysAndClosingTheMainWindowEndsTheGame) {
     const auto [instance, windowClass] = manager_->Class(player_->Main());
     EXPECT_FALSE(windowClass.empty());
-    EXPECT_EQ(windowClass, EntryWindowClass()) << "docks match the window to its desktop entry by its class";
+    EXPECT_EQ(windowClass, klikolov::play::EntryWindowClass(KLIKOLOV_DESKTOP_ENTRY)) << "docks match the window to its desktop entry by its class";
 
     OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
     OpenInfoWindow(klikolov::play::kAuthorItem, klikolov::play::kAuthorTitle);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 
 namespace klikolov::play {
 
@@ -63,6 +64,14 @@ std::string CircleFault(const Image& board) {
             if (p == xsession::kBlack && !touchesWhite) return "black inside the circle";
         }
     return "";
+}
+
+std::string EntryWindowClass(const std::string& entry) {
+    std::ifstream in(entry);
+    const std::string key = "StartupWMClass=";
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(key)) return line.substr(key.size());
+    return {};
 }
 
 std::vector<std::pair<std::string, std::string>> GameEnvironment(

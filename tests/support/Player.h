@@ -81,6 +81,10 @@ enum class Count { Caught, WrongClicks };
 std::vector<std::pair<std::string, std::string>> GameEnvironment(
     const std::vector<std::pair<std::string, std::string>>& extra = {});
 
+// The StartupWMClass of the desktop entry at `entry`: docks match the game's X window to the entry
+// by it ("" if the entry has none).
+std::string EntryWindowClass(const std::string& entry);
+
 using xsession::InkRuns;
 using xsession::IsInk;
 // A pure red pixel of the board near the middle of the red, if there is red.
