@@ -50,7 +50,9 @@ async function startChromium(app) {
       await browser.close().catch(() => {});
       process_.kill();
       await ended;
-      fs.rmSync(profile, { recursive: true, force: true });
+      // Chromium's helper processes may still be writing into the profile a moment after the
+      // browser has ended: the removal is tried again until they are done.
+      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 50, retryDelay: 100 });
     },
   };
 }
