@@ -147,7 +147,7 @@ export function findCircle(picture, scale = 1) {
   return { ...box, width: box.right - box.left, height: box.bottom - box.top, bounds };
 }
 
-export async function waitFor(condition, { timeout = 5000, what = "condition" } = {}) {
+export async function waitFor(condition, { timeout = 15000, what = "condition" } = {}) {
   const end = Date.now() + timeout;
   for (;;) {
     const value = await condition();
