@@ -81,9 +81,15 @@ trap cleanup EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
-(cd "$repo" && git ls-files -z --cached --others --exclude-standard \
-    | xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh \
-    | tar --null --files-from=- -cf "$work/src.tar")
+# (Outside a git checkout, a copy made by this script in another root, say, every file but the build
+# folders.)
+if git -C "$repo" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    (cd "$repo" && git ls-files -z --cached --others --exclude-standard \
+        | xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh \
+        | tar --null --files-from=- -cf "$work/src.tar")
+else
+    (cd "$repo" && tar --exclude='./build' --exclude='./build-*' -cf "$work/src.tar" .)
+fi
 
 # What runs inside the new namespaces, with the root as $1 and the command after it. /proc is the
 # PID namespace's own (unshare mounts it); the rest are bound from the host for this mount
