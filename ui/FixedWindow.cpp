@@ -39,16 +39,21 @@ private:
         if (window_->windowState() & kRefusedStates) window_->setWindowState(window_->windowState() & ~kRefusedStates);
         if (!isFixed() || window_->size() == window_->minimumSize()) {
             refusedSize_ = QSize();
-        } else if (window_->size() != refusedSize_) {
-            // A window system that gives the same other size back once more keeps it: asking again
-            // would only go round in circles.
+            refusals_ = 0;
+        } else {
+            // A window system may hand the same other size over again while the first answer is on
+            // its way (KWin 6 under load); one that keeps giving it back after a few answers keeps
+            // it: asking on would only go round in circles.
+            if (window_->size() != refusedSize_) refusals_ = 0;
             refusedSize_ = window_->size();
-            window_->resize(window_->minimumSize());
+            if (++refusals_ <= kRefusalsPerSize) window_->resize(window_->minimumSize());
         }
     }
 
+    static constexpr int kRefusalsPerSize = 4;
     QPointer<QWidget> window_;
     QSize refusedSize_;
+    int refusals_ = 0;
 };
 
 }  // namespace
