@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QResizeEvent>
 
 InfoWindow::InfoWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
@@ -39,4 +40,11 @@ void InfoWindow::showInFront() {
     show();
     raise();
     activateWindow();
+}
+
+void InfoWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A desktop may hand the window another size whatever its fixed size says (KWin 6 passes on a
+    // script's new frame, and Qt takes it): it goes back to its own.
+    if (size() != minimumSize() && minimumSize() == maximumSize()) resize(minimumSize());
 }

@@ -16,4 +16,5 @@ public:
 protected:
     // Called once the window's definition is loaded.
     void finishSetup();
+    void resizeEvent(QResizeEvent* event) override;
 };

@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMessageBox>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -230,6 +231,13 @@ void MainWindow::showAbout() { about_->showInFront(); }
 void MainWindow::showAuthor() { author_->showInFront(); }
 
 void MainWindow::exitGame() { QCoreApplication::quit(); }
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // Only the level menu resizes the window: a size the desktop hands it (KWin 6 passes on a
+    // script's new frame, and Qt takes it) gives way to its own.
+    if (size() != minimumSize() && minimumSize() == maximumSize()) resize(minimumSize());
+}
 
 // Closing the main window ends the game, whatever other windows of it are open.
 void MainWindow::closeEvent(QCloseEvent* event) {
