@@ -96,7 +96,11 @@ public:
 
     // Row-major stored pixels (see storedPixel), width() per row, for showing the picture.
     const Color* data() const { return pixels_.data(); }
-    Color* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    // A row to write to: what the picture knew of it (see plainStretch) is forgotten.
+    Color* row(int y) {
+        plain_[static_cast<std::size_t>(y)] = {};
+        return pixels_.data() + static_cast<std::size_t>(y) * width_;
+    }
     const Color* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
     Rect rect() const { return {0, 0, width_, height_}; }
 
@@ -106,9 +110,22 @@ public:
     }
 
 private:
+    friend class Canvas;
+
+    // A stretch left <= x < right of a row known to hold one stored colour: a fill remembers what
+    // it painted, so that the next fill of those pixels needs no look at them. Empty when unknown.
+    struct PlainStretch {
+        int left = 0;
+        int right = 0;
+        Color pixel = 0;
+    };
+    const PlainStretch& plainStretch(int y) const { return plain_[static_cast<std::size_t>(y)]; }
+    void setPlainStretch(int y, const PlainStretch& stretch) { plain_[static_cast<std::size_t>(y)] = stretch; }
+
     int width_ = 0;
     int height_ = 0;
     std::vector<Color> pixels_;
+    std::vector<PlainStretch> plain_;  // one per row
     std::unique_ptr<Canvas> canvas_;
 };
 
