@@ -222,9 +222,6 @@ void MainWindow::interrupt() {
 void MainWindow::setLevel(klikolov::Level level) {
     catchErrors([this, level] { game_.setLevel(level); });
 }
-void MainWindow::fitBoardToWindow() {
-    catchErrors([this] { game_.fitBoardToWindow(); });
-}
 
 void MainWindow::showAbout() { about_->showInFront(); }
 

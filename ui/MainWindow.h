@@ -68,7 +68,6 @@ public slots:
     void press(int x, int y);
     void interrupt();
     void setLevel(klikolov::Level level);
-    void fitBoardToWindow();
     void showAbout();
     void showAuthor();
     void exitGame();
