@@ -8,11 +8,13 @@
 
 namespace klikolov {
 
-// A colour as the game speaks of it: 24-bit RGB packed as 0x00BBGGRR, red in the low byte.
+// A colour as the game speaks of it: 24-bit RGB packed as 0x00BBGGRR, red in the low byte. That is
+// the reverse of the 0xRRGGBB that web pages, image files and screenshots write: pure red, 0x0000FF
+// here, is 0xFF0000 there.
 using Color = std::uint32_t;
 
 inline constexpr Color kBlack = 0x000000;
-inline constexpr Color kRed = 0x0000FF;
+inline constexpr Color kRed = 0x0000FF;  // red 255, green 0, blue 0
 inline constexpr Color kWhite = 0xFFFFFF;
 // What a pixel read outside the picture returns; no painted pixel ever has this value.
 inline constexpr Color kNoColor = 0xFFFFFFFF;

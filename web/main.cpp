@@ -56,7 +56,6 @@ public:
 
     void showCaught(std::string_view text) override { pageShowCount(0, text.data(), length(text)); }
     void showWrongClicks(std::string_view text) override { pageShowCount(1, text.data(), length(text)); }
-    bool isTicking() const override { return ticking_; }
     void setTicking(bool ticking) override {
         if (ticking == ticking_) return;  // a running timer keeps its period
         ticking_ = ticking;
