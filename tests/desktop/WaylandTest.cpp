@@ -1,9 +1,14 @@
-// The real game as a Wayland client of headless compositors, sway and KDE Plasma's KWin, played with
-// real input through the compositor and read back from the compositor's screen: an opaque board,
-// catches and wrong clicks, the end-of-game box, a level, its desktop identity, its end, keyboard
-// shortcuts after any way of activating the main window, an information window chosen again.
+// The real game on a table of desktops: headless sway and KDE Plasma's KWin (natively on Wayland)
+// and GNOME Shell (through its X server, as a player's GNOME session starts it), played with real
+// input through the desktop and read back from its screen: an opaque board, the exact circle,
+// catches and wrong clicks, the end-of-game box, a level, its desktop identity, every way of ending,
+// keyboard shortcuts after any way of activating the main window, an information window chosen
+// again. Each check is written once, for every desktop; what only one desktop tells stays beside.
+#include "Desktop.h"
+#include "GnomeSession.h"
 #include "KWinSession.h"
 #include "Player.h"
+#include "ScreenOnFailure.h"
 #include "WaylandPlayer.h"
 #include "WaylandSession.h"
 
@@ -33,7 +38,8 @@ using klikolov::play::kWrongCountLeft;
 using klikolov::play::Menu;
 using klikolov::play::WaylandPlayer;
 using xsession::Clock;
-using xsession::Compositor;
+using xsession::Desktop;
+using xsession::GnomeSession;
 using xsession::Image;
 using xsession::KWinSession;
 using xsession::KWinWindow;
@@ -49,46 +55,34 @@ using klikolov::play::kAuthorTitle;
 using klikolov::play::kSoon;  // the deadline for what the game does at once
 constexpr auto kStartUp = 15000ms;
 constexpr Rgb kDesktop = 0x2050A0;  // the desktop behind the game: no colour the game paints
-constexpr int kExpertSide = 700;
+constexpr int kExpertSide = klikolov::play::kLevelSides[2];
+
+// The desktops of the table, by name.
+std::unique_ptr<Desktop> StartDesktop(const std::string& name) {
+    if (name == "kwin") return std::make_unique<KWinSession>(Size{1280, 1024}, kDesktop);
+    if (name == "gnome") return std::make_unique<GnomeSession>(Size{1280, 1024});
+    return std::make_unique<WaylandSession>(Size{1280, 1024}, kDesktop);
+}
 
 class WaylandGameTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        if (std::string(GetParam()) == "kwin") {
-            auto kwin = std::make_unique<KWinSession>(Size{1280, 1024}, kDesktop);
-            kwin_ = kwin.get();
-            desktop_ = std::move(kwin);
-        } else {
-            desktop_ = std::make_unique<WaylandSession>(Size{1280, 1024}, kDesktop);
-        }
+        desktop_ = StartDesktop(GetParam());
+        kwin_ = dynamic_cast<KWinSession*>(desktop_.get());
+        screen_.emplace(*desktop_);
         player_ = std::make_unique<WaylandPlayer>(*desktop_);
-    }
-
-    // A failing test saves the screen and prints the game's output; with KLIKOLOV_SCREENSHOTS set to
-    // a folder, every test leaves the screen as it ended there.
-    void TearDown() override {
-        if (!desktop_) return;
-        const char* screenshots = std::getenv("KLIKOLOV_SCREENSHOTS");
-        if (!HasFailure() && !screenshots) return;
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        const std::string folder = screenshots ? std::string(screenshots) + "/" : ::testing::TempDir();
-        const std::string file = folder + "klikolov-wayland-" + name + ".ppm";
-        if (desktop_->CaptureScreen().WritePpm(file)) std::cerr << "the screen is saved as " << file << '\n';
-        if (HasFailure()) std::cerr << "the game's output:\n" << desktop_->ProgramOutput() << '\n';
     }
 
     ::testing::AssertionResult StartGame() { return player_->StartGame(KLIKOLOV_BINARY, kStartUp); }
 
-    // Nothing of the desktop shows through the main window: KWin's screenshots give the window's own
-    // pixels with their opacity; elsewhere the desktop has a colour the game never paints.
+    // Nothing of the desktop shows through the main window, where the desktop can tell it: by the
+    // window's own pixels with their opacity, or by a background the game never paints.
     ::testing::AssertionResult Opaque() {
-        if (kwin_ && kwin_->TakesScreenshots()) {
-            const auto main = kwin_->FindWindow(kMainTitle);
-            if (!main) return ::testing::AssertionFailure() << "the main window is gone";
-            const auto pixels = kwin_->CaptureWindow(*main);
-            if (!pixels || !pixels->opaque) return ::testing::AssertionFailure() << "see-through pixels";
-        } else if (player_->CaptureBoard().Any(kDesktop)) {
+        const auto main = desktop_->FindView(kMainTitle);
+        if (!main) return ::testing::AssertionFailure() << "the main window is gone";
+        if (const auto opaque = desktop_->Opaque(*main)) {
+            if (!*opaque) return ::testing::AssertionFailure() << "see-through pixels";
+        } else if (const auto background = desktop_->Background(); background && player_->CaptureBoard().Any(*background)) {
             return ::testing::AssertionFailure() << "the desktop shows through the board";
         }
         return ::testing::AssertionSuccess();
@@ -106,9 +100,16 @@ protected:
 
     // Opens "O hre" from the menu and waits until it is active and shows itself painted: the same
     // text in the same place twice in a row. Qt takes a window's activation a round trip after the
-    // compositor gives it; keys sent in between would still count for the main window.
+    // compositor gives it; keys sent in between would still count for the main window. A desktop may
+    // put it where the game asks, over the main window: then the player drags it to the screen's
+    // bottom-left corner, out of the way.
     ::testing::AssertionResult OpenAbout() {
         if (auto chosen = player_->Choose(Menu::Help, klikolov::play::kAboutItem); !chosen) return chosen;
+        if (auto active = BecomesActive(kOHreTitle); !active) return active;
+        if (auto shown = ShownSettled(kOHreTitle); !shown) return shown;
+        const Rect frame = desktop_->FindView(kOHreTitle).value_or(View{}).frame;
+        if (!frame.Intersects(player_->Main().content)) return ::testing::AssertionSuccess();
+        desktop_->Move(kOHreTitle, {0, desktop_->OutputSize().height - frame.height});
         if (auto active = BecomesActive(kOHreTitle); !active) return active;
         return ShownSettled(kOHreTitle);
     }
@@ -134,8 +135,9 @@ protected:
 
     bool CircleShown() { return klikolov::play::RedBounds(player_->CaptureBoard()).has_value(); }
 
-    std::unique_ptr<Compositor> desktop_;
-    KWinSession* kwin_ = nullptr;  // the same desktop, when it is KWin
+    std::unique_ptr<Desktop> desktop_;
+    KWinSession* kwin_ = nullptr;  // the same desktop, for KWin's extras
+    std::optional<xsession::ScreenOnFailure> screen_;
     std::unique_ptr<WaylandPlayer> player_;
 };
 
@@ -158,20 +160,32 @@ TEST_P(WaylandGameTest, AnOpaqueBoardOverTheDesktopPlayedWithRealPressesAndKeys)
     desktop_->KeyChord({KEY_LEFTCTRL, KEY_P});
     ASSERT_TRUE(desktop_->WaitForView(kEndBoxTitle, kSoon)) << "no end-of-game box";
     player_->PressOnBoard({20, 280});
-    // sway raises the pressed main window over the box (it knows nothing of modality); the player
-    // brings the box back to the front and answers it. The answer comes after the press: once the
-    // box has gone, the press has been dealt with.
+    // A desktop that knows nothing of modality (sway) raises the pressed main window over the box;
+    // the player brings the box back to the front and answers it. The answer comes after the press:
+    // once the box has gone, the press has been dealt with.
     desktop_->Activate(kEndBoxTitle);
     ASSERT_TRUE(BecomesActive(kEndBoxTitle));
     desktop_->KeyChord({KEY_ENTER});
     ASSERT_TRUE(WaitUntil([&] { return !desktop_->FindView(kEndBoxTitle); }, kSoon, 20ms)) << "the box stayed";
-    EXPECT_EQ(player_->CaptureCount(kWrongCountLeft), wrongZero) << "a press counted while the box was open";
+    // The counts are read once the desktop has stopped dimming the main window (GNOME 48 dims it
+    // while a modal box of it waits): a counted press never reads as "0" again.
+    EXPECT_TRUE(WaitUntil([&] { return player_->CaptureCount(kWrongCountLeft) == wrongZero; }, kSoon, 20ms))
+        << "a press counted while the box was open";
     EXPECT_EQ(player_->CaptureCount(kCaughtCountLeft), caughtZero) << "a press counted while the box was open";
 
     // The circle: exactly red inside, black around, on white; nothing of the desktop shows through.
-    const Image board = player_->CaptureBoard();
+    // (The desktop may still be fading the box out over the board.)
+    Image board;
+    const auto onlyTheCircle = [&] {
+        board = player_->CaptureBoard();
+        return std::ranges::all_of(board.Pixels(), [](Rgb pixel) {
+            return pixel == xsession::kWhite || pixel == xsession::kRed || pixel == xsession::kBlack;
+        });
+    };
+    WaitUntil(onlyTheCircle, kSoon, 50ms);
     const auto red = klikolov::play::RedBounds(board);
     ASSERT_TRUE(red) << "the circle is gone";
+    EXPECT_EQ(klikolov::play::CircleFault(board), "");
     EXPECT_TRUE(Opaque());
     for (Rgb pixel : board.Pixels())
         ASSERT_TRUE(pixel == xsession::kWhite || pixel == xsession::kRed || pixel == xsession::kBlack)
@@ -196,8 +210,10 @@ TEST_P(WaylandGameTest, AnOpaqueBoardOverTheDesktopPlayedWithRealPressesAndKeys)
 
 TEST_P(WaylandGameTest, ExpertGivesA700By700BoardAndTheWindowNamesItsDesktopEntry) {
     ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
-    // Docks find the game's entry by the window's app id.
-    EXPECT_EQ(player_->Main().appId + ".desktop", std::filesystem::path(KLIKOLOV_DESKTOP_ENTRY).filename().string());
+    // Docks find the game's entry by the window's app id, or an X client's by its window class.
+    const View main = player_->Main();
+    EXPECT_EQ(main.appId, main.x11 ? klikolov::play::EntryWindowClass(KLIKOLOV_DESKTOP_ENTRY)
+                                   : std::filesystem::path(KLIKOLOV_DESKTOP_ENTRY).stem().string());
 
     ASSERT_TRUE(player_->Choose(Menu::Level, 2));  // "Expert"
     ASSERT_TRUE(WaitUntil([&] { return player_->ReadMain() && player_->Main().content.width == kExpertSide; }, kSoon,
@@ -320,6 +336,11 @@ TEST_P(WaylandGameTest, ShortcutsWorkAfterTheMainWindowIsActivatedThroughItsMenu
 TEST_P(WaylandGameTest, AnInformationWindowChosenAgainComesToTheFrontAndIsActive) {
     ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
     ASSERT_TRUE(OpenAbout());
+    // The player moves both to the middle of the screen: "O hre" lies over the middle of the board.
+    desktop_->Centre(kMainTitle);
+    desktop_->Centre(kOHreTitle);
+    ASSERT_TRUE(WaitUntil([&] { return player_->Settled(); }, kSoon, 20ms));
+    ASSERT_TRUE(ShownSettled(kOHreTitle));
     // As it looks in front.
     const Rect about = desktop_->FindView(kOHreTitle).value_or(View{}).content;
     const Image inFront = desktop_->Capture(about);
@@ -345,20 +366,31 @@ TEST_P(WaylandGameTest, AnInformationWindowChosenAgainComesToTheFrontAndIsActive
         },
         kSoon, 20ms))
         << "\"O hre\" chosen again is not in front";
-    if (kwin_) {
-        const auto windows = kwin_->Windows();
-        const auto front = std::max_element(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
-            return a.stacking < b.stacking;
-        });
-        ASSERT_NE(front, windows.end());
-        EXPECT_EQ(front->title, kOHreTitle) << "KWin stacks \"" << front->title << "\" topmost";
+    // Where the desktop tells its stacking order, it stacks "O hre" topmost.
+    const auto views = desktop_->Views();
+    const auto front = std::max_element(views.begin(), views.end(),
+                                        [](const View& a, const View& b) { return a.stacking < b.stacking; });
+    ASSERT_NE(front, views.end());
+    if (front->stacking >= 0) {
+        EXPECT_EQ(front->title, kOHreTitle) << "\"" << front->title << "\" is stacked topmost";
     }
+}
+
+TEST_P(WaylandGameTest, CtrlXEndsTheProcessWithinTwoSeconds) {
+    ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
+    const auto asked = Clock::now();
+    desktop_->KeyChord({KEY_LEFTCTRL, KEY_X});
+    const auto status = desktop_->WaitForExit(2000ms);
+    ASSERT_TRUE(status) << "the game still runs 2 s after Ctrl+X";
+    EXPECT_TRUE(status->Exited() && status->Code() == 0) << status->Describe();
+    std::cout << "Ctrl+X under " << GetParam() << ": ended after "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count() << " ms\n";
 }
 
 // Each test is named after its compositor.
 std::string CompositorName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
-INSTANTIATE_TEST_SUITE_P(Compositors, WaylandGameTest, ::testing::Values("sway", "kwin"), CompositorName);
+INSTANTIATE_TEST_SUITE_P(Desktops, WaylandGameTest, ::testing::Values("sway", "kwin", "gnome"), CompositorName);
 
 // What only KWin tells: its frame around the window, a dialog's parent, the stacking order.
 using KWinGameTest = WaylandGameTest;
@@ -414,17 +446,6 @@ TEST_P(KWinGameTest, TheEndBoxBelongsToTheMainWindowBlocksTheBoardAndClosesWithO
     // Answered, the board takes presses again.
     player_->PressOnBoard({20, 280});
     EXPECT_TRUE(WaitUntil([&] { return player_->CaptureCount(kWrongCountLeft) != wrongZero; }, kSoon, 10ms));
-}
-
-TEST_P(KWinGameTest, CtrlXEndsTheProcessWithinTwoSeconds) {
-    ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
-    const auto asked = Clock::now();
-    desktop_->KeyChord({KEY_LEFTCTRL, KEY_X});
-    const auto status = desktop_->WaitForExit(2000ms);
-    ASSERT_TRUE(status) << "the game still runs 2 s after Ctrl+X";
-    EXPECT_TRUE(status->Exited() && status->Code() == 0) << status->Describe();
-    std::cout << "Ctrl+X under KWin: ended after "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count() << " ms\n";
 }
 
 // The game's windows have one size each, which only the level menu changes: none can be maximised

@@ -26,6 +26,7 @@ struct Rect {
 
     Point Centre() const { return {x + width / 2, y + height / 2}; }
     bool Contains(Point p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+    bool Intersects(const Rect& o) const { return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height; }
 };
 
 std::ostream& operator<<(std::ostream& out, Point p);

@@ -262,7 +262,10 @@ void GnomeSession::Launch(const std::filesystem::path& program,
                           const std::vector<std::pair<std::string, std::string>>& environment) {
     EndProgram();
     std::vector<std::pair<std::string, std::string>> changes = Variables();
-    changes.insert(changes.end(), {{"WAYLAND_DISPLAY", waylandSocket_}, {"DISPLAY", xDisplay_}, {"XAUTHORITY", xAuthority_}});
+    changes.insert(changes.end(), {{"WAYLAND_DISPLAY", waylandSocket_},
+                                   {"DISPLAY", xDisplay_},
+                                   {"XAUTHORITY", xAuthority_},
+                                   {"QT_QPA_PLATFORM", ""}});
     changes.insert(changes.end(), environment.begin(), environment.end());
     program_.reset();
     program_ = std::make_unique<Process>(program, std::vector<std::string>{}, changes, sessionDir_ / "program.log");
@@ -341,6 +344,41 @@ void GnomeSession::MoveWindow(const std::string& title, Point to) {
          ").move_frame(true, " + std::to_string(to.x) + ", " + std::to_string(to.y) + "); true");
 }
 
+std::vector<View> GnomeSession::Views() {
+    std::vector<View> views;
+    for (const ShellWindow& window : Windows()) {
+        if (window.menu) continue;
+        views.push_back(View{.appId = window.appId,
+                             .title = window.title,
+                             .content = window.client,
+                             .frame = window.frame,
+                             .focused = window.focused,
+                             .pid = window.pid,
+                             .stacking = window.stackPosition,
+                             .transientFor = window.transientFor,
+                             .x11 = window.x11});
+    }
+    return views;
+}
+
+void GnomeSession::Activate(const std::string& title) {
+    Eval("global.display.list_all_windows().find(w => w.get_title() === " + ScriptString(title) +
+         ").activate(global.get_current_time()); true");
+}
+
+void GnomeSession::Centre(const std::string& title) {
+    Eval("const w = global.display.list_all_windows().find(w => w.get_title() === " + ScriptString(title) +
+         "); const a = global.workspace_manager.get_active_workspace().get_work_area_all_monitors();"
+         "const f = w.get_frame_rect();"
+         "w.move_frame(true, a.x + Math.max(0, Math.round((a.width - f.width) / 2)),"
+         " a.y + Math.max(0, Math.round((a.height - f.height) / 2))); true");
+}
+
+void GnomeSession::Close(const std::string& title) {
+    Eval("global.display.list_all_windows().find(w => w.get_title() === " + ScriptString(title) +
+         ").delete(global.get_current_time()); true");
+}
+
 void GnomeSession::KeyChord(const std::vector<int>& keys) {
     std::string list;
     for (int key : keys) list += (list.empty() ? "" : ", ") + std::to_string(key);
@@ -370,8 +408,6 @@ void GnomeSession::Click(Point p, int button) {
          "p.notify_button(GLib.get_monotonic_time(), " + b + ", Clutter.ButtonState.RELEASED);"
          "true");
 }
-
-void GnomeSession::Click(Point p) { Click(p, BTN_LEFT); }
 
 bool GnomeSession::SaveScreen(const std::filesystem::path& png) {
     const std::filesystem::path file = std::filesystem::absolute(png);

@@ -2,8 +2,8 @@
 // shell's own virtual input devices, windows as the shell reports them, pixels by its screenshots.
 #pragma once
 
+#include "Desktop.h"
 #include "Process.h"
-#include "XSession.h"
 
 #include <sys/types.h>
 
@@ -43,24 +43,25 @@ struct ShellWindow {
 // own, with the variables GNOME's login gives it; the shell runs in its unsafe mode, which lets the
 // tests call its Eval and screenshots. Throws
 // std::runtime_error when the shell or the program cannot be started.
-class GnomeSession {
+class GnomeSession : public Desktop {
 public:
     explicit GnomeSession(Size output = {1280, 1024});
-    ~GnomeSession();
+    ~GnomeSession() override;
     GnomeSession(const GnomeSession&) = delete;
     GnomeSession& operator=(const GnomeSession&) = delete;
 
-    Size OutputSize() const { return output_; }
+    Size OutputSize() const override { return output_; }
 
     // --- The program -------------------------------------------------------------------------------
-    // Starts the program as a client of this shell; `environment` adds or replaces variables.
+    // Starts the program as a client of this shell, as a player's GNOME session starts it: the
+    // platform is the game's own choice. `environment` adds or replaces variables.
     void Launch(const std::filesystem::path& program,
-                const std::vector<std::pair<std::string, std::string>>& environment = {});
-    pid_t ProgramPid() const { return program_ ? program_->Pid() : 0; }
-    bool ProgramRunning() { return program_ && program_->Running(); }
-    std::optional<ExitStatus> WaitForExit(Milliseconds timeout);
-    void EndProgram();
-    std::string ProgramOutput() const { return program_ ? program_->Output() : std::string(); }
+                const std::vector<std::pair<std::string, std::string>>& environment = {}) override;
+    pid_t ProgramPid() const override { return program_ ? program_->Pid() : 0; }
+    bool ProgramRunning() override { return program_ && program_->Running(); }
+    std::optional<ExitStatus> WaitForExit(Milliseconds timeout) override;
+    void EndProgram() override;
+    std::string ProgramOutput() const override { return program_ ? program_->Output() : std::string(); }
 
     // --- The shell ---------------------------------------------------------------------------------
     // Runs JavaScript in the shell and returns its value as JSON; throws when the shell refuses it.
@@ -73,20 +74,25 @@ public:
     std::optional<ShellWindow> WaitForWindow(const std::string& title, Milliseconds timeout);
     // Moves the window's frame there, as a player dragging its title bar would.
     void MoveWindow(const std::string& title, Point to);
+    // The windows that are no menus; a window's content is what the program draws.
+    std::vector<View> Views() override;
+    void Activate(const std::string& title) override;
+    void Centre(const std::string& title) override;
+    void Move(const std::string& title, Point frame) override { MoveWindow(title, frame); }
+    void Close(const std::string& title) override;
 
     // --- Input -------------------------------------------------------------------------------------
     // Linux input key codes (KEY_LEFTCTRL, KEY_N ...): pressed in order, released in reverse.
-    void KeyChord(const std::vector<int>& keys);
+    void KeyChord(const std::vector<int>& keys) override;
     void MoveTo(Point p);
-    // Moves there, then presses and releases the button (BTN_LEFT, BTN_RIGHT ...).
-    void Click(Point p, int button);
-    void Click(Point p);
+    void Click(Point p, int button) override;
+    using Desktop::Click;
 
     // --- Pixels ------------------------------------------------------------------------------------
-    Image Capture(Rect r);
-    Image CaptureScreen() { return Capture({0, 0, output_.width, output_.height}); }
+    Image Capture(Rect r) override;
     // The screen as the shell saves it (PNG), for looking at; false if it could not.
-    bool SaveScreen(const std::filesystem::path& png);
+    bool SaveScreen(const std::filesystem::path& png) override;
+    std::string ScreenFileExtension() const override { return ".png"; }
 
 private:
     // The session's folders and buses, for the shell, its tools and the program.

@@ -534,6 +534,19 @@ std::optional<KWinWindow> KWinSession::FindWindow(const std::string& title) {
     return std::nullopt;
 }
 
+std::optional<Rgb> KWinSession::Background() const {
+    if (TakesScreenshots()) return std::nullopt;
+    return background_;
+}
+
+std::optional<bool> KWinSession::Opaque(const View& window) {
+    if (!TakesScreenshots()) return std::nullopt;
+    const auto found = FindWindow(window.title);
+    if (!found) return false;
+    const auto pixels = CaptureWindow(*found);
+    return pixels && pixels->opaque;
+}
+
 std::vector<View> KWinSession::Views() {
     std::vector<View> views;
     for (const KWinWindow& window : Windows()) views.push_back(window);
@@ -555,6 +568,11 @@ void KWinSession::Centre(const std::string& title) {
     ForWindow(title, "const f = c.frameGeometry; c.frameGeometry = {x: Math.round((" + std::to_string(output_.width) +
                          " - f.width) / 2), y: Math.max(0, Math.round((" + std::to_string(output_.height) +
                          " - f.height) / 2)), width: f.width, height: f.height};");
+}
+
+void KWinSession::Move(const std::string& title, Point frame) {
+    ForWindow(title, "const f = c.frameGeometry; c.frameGeometry = {x: " + std::to_string(frame.x) +
+                         ", y: " + std::to_string(frame.y) + ", width: f.width, height: f.height};");
 }
 
 void KWinSession::Close(const std::string& title) { ForWindow(title, "c.closeWindow();"); }

@@ -3,8 +3,8 @@
 // through KWin's screenshot service, or where KWin has none, from a private X server KWin draws into.
 #pragma once
 
+#include "Desktop.h"
 #include "Process.h"
-#include "WaylandSession.h"
 #include "XSession.h"
 
 #include <sys/types.h>
@@ -21,12 +21,9 @@ struct DBusMessage;
 
 namespace xsession {
 
-// A window as KWin lists it. `content` is the client's own surface, `focused` KWin's active window.
+// A window as KWin lists it: its frame with KWin's decoration, its stacking and the window it belongs to.
 struct KWinWindow : View {
-    std::string id;            // KWin's own name for it, as its screenshot service takes it
-    Rect frame;                // the window with KWin's decoration around it
-    int stacking = 0;          // higher is nearer the front
-    std::string transientFor;  // the title of the window it belongs to, if it belongs to one
+    std::string id;  // KWin's own name for it, as its screenshot service takes it
 };
 
 // Starts KWin on a virtual output of the given size, with a session bus of its own, in private
@@ -35,7 +32,7 @@ struct KWinWindow : View {
 // a GPU KWin 6 paints with QPainter) runs instead on a private Xvfb, into one X window of the
 // output's size, whose pixels the X server gives back exactly. Throws std::runtime_error when
 // KWin or the program cannot be started.
-class KWinSession : public Compositor {
+class KWinSession : public Desktop {
 public:
     explicit KWinSession(Size output = {1280, 1024}, Rgb background = 0x2050A0);
     ~KWinSession() override;
@@ -43,8 +40,11 @@ public:
     KWinSession& operator=(const KWinSession&) = delete;
 
     Size OutputSize() const override { return output_; }
-    // The colour behind every window, where KWin takes no screenshots (elsewhere KWin's own black).
-    Rgb Background() const { return background_; }
+    // The colour behind every window, where KWin takes no screenshots (elsewhere KWin's own black,
+    // which the game paints too).
+    std::optional<Rgb> Background() const override;
+    // Where KWin takes screenshots, it gives the window's own pixels with their opacity.
+    std::optional<bool> Opaque(const View& window) override;
 
     // --- The program -------------------------------------------------------------------------------
     // Starts the program on this compositor with Qt's Wayland platform; `environment` adds or
@@ -66,6 +66,7 @@ public:
     std::vector<View> Views() override;
     void Activate(const std::string& title) override;
     void Centre(const std::string& title) override;
+    void Move(const std::string& title, Point frame) override;
     void Close(const std::string& title) override;
     // What a user asks of KWin for a window: maximising it, and a new frame (as a script or a
     // window rule gives one).
@@ -78,7 +79,7 @@ public:
     // Comes to the point from a few pixels away (KWin hands a press to the surface the pointer last
     // moved over), then presses and releases the button (BTN_LEFT ...).
     void Click(Point p, int button) override;
-    using Compositor::Click;
+    using Desktop::Click;
     // Two presses and releases of the left button in quick succession at the point.
     void DoubleClick(Point p);
 

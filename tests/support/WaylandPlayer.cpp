@@ -20,7 +20,7 @@ constexpr Size kMenuArea{160, 120};
 }  // namespace
 
 ::testing::AssertionResult WaylandPlayer::StartGame(const std::filesystem::path& program, Milliseconds timeout) {
-    desktop_.Launch(program, {{"QT_QPA_PLATFORM", "wayland"}});
+    desktop_.Launch(program);
     const auto view = desktop_.WaitForView(kMainTitle, timeout);
     if (!view) return ::testing::AssertionFailure() << "no window titled " << kMainTitle << " appeared";
     main_ = *view;

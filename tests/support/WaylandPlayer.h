@@ -1,9 +1,9 @@
-// A player at the real game on a Wayland desktop (sway, KWin): finds its main window and board by
+// A player at the real game on any desktop: finds its main window and board by
 // what the compositor and the screen show, presses, types and chooses from its menus.
 #pragma once
 
 #include "Player.h"
-#include "WaylandSession.h"
+#include "Desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 
 namespace klikolov::play {
 
-using xsession::Compositor;
+using xsession::Desktop;
 using xsession::View;
 
 class WaylandPlayer {
 public:
-    explicit WaylandPlayer(Compositor& desktop) : desktop_(desktop) {}
+    explicit WaylandPlayer(Desktop& desktop) : desktop_(desktop) {}
 
     // Starts the game and waits until its main window shows the white board under its menu bar.
     ::testing::AssertionResult StartGame(const std::filesystem::path& program, Milliseconds timeout);
@@ -43,7 +43,7 @@ public:
     ::testing::AssertionResult Choose(Menu menu, int item);
 
 private:
-    Compositor& desktop_;
+    Desktop& desktop_;
     View main_;
     int boardTop_ = 0;
     Size board_ = kStartBoard;

@@ -92,6 +92,8 @@ void CollectViews(const QJsonObject& node, std::vector<View>& views) {
                             rect.value(QStringLiteral("y")).toInt() + inside.value(QStringLiteral("y")).toInt(),
                             inside.value(QStringLiteral("width")).toInt(),
                             inside.value(QStringLiteral("height")).toInt()};
+        view.frame = Rect{rect.value(QStringLiteral("x")).toInt(), rect.value(QStringLiteral("y")).toInt(),
+                          rect.value(QStringLiteral("width")).toInt(), rect.value(QStringLiteral("height")).toInt()};
         view.focused = node.value(QStringLiteral("focused")).toBool();
         view.pid = node.value(QStringLiteral("pid")).toInt();
         views.push_back(view);
@@ -315,7 +317,9 @@ void WaylandSession::Launch(const std::filesystem::path& program,
     ::chmod(copy.c_str(), 0755);
     Fd log = OpenLog(sessionDir_ / "program.log");
     programExit_.reset();
-    programPid_ = Spawn({copy.string()}, Environment(environment),
+    std::vector<std::pair<std::string, std::string>> more{{"QT_QPA_PLATFORM", "wayland"}};
+    more.insert(more.end(), environment.begin(), environment.end());
+    programPid_ = Spawn({copy.string()}, Environment(more),
                         SpawnOptions{.output = log.Get(), .as = Unprivileged(), .directory = runtimeDir_});
 }
 
@@ -354,21 +358,13 @@ std::vector<View> WaylandSession::Views() {
     return views;
 }
 
-std::optional<View> Compositor::FindView(const std::string& title) {
-    for (const View& view : Views())
-        if (view.title == title) return view;
-    return std::nullopt;
-}
-
-std::optional<View> Compositor::WaitForView(const std::string& title, Milliseconds timeout) {
-    std::optional<View> view;
-    WaitUntil([&] { return (view = FindView(title)).has_value(); }, timeout, Milliseconds(20));
-    return view;
-}
-
 void WaylandSession::Activate(const std::string& title) { Command("[title=\"" + title + "\"] focus"); }
 
 void WaylandSession::Centre(const std::string& title) { Command("[title=\"" + title + "\"] move position center"); }
+
+void WaylandSession::Move(const std::string& title, Point frame) {
+    Command("[title=\"" + title + "\"] move position " + std::to_string(frame.x) + " " + std::to_string(frame.y));
+}
 
 void WaylandSession::Close(const std::string& title) { Command("[title=\"" + title + "\"] kill"); }
 
@@ -390,8 +386,6 @@ void WaylandSession::Click(Point p, int button) {
     // sway draws the pointer into the screen's pixels: it waits in the corner, out of the way.
     MoveTo({output_.width - 1, output_.height - 1});
 }
-
-void Compositor::Click(Point p) { Click(p, BTN_LEFT); }
 
 Image WaylandSession::Capture(Rect r) {
     const std::string geometry = std::to_string(r.x) + ',' + std::to_string(r.y) + ' ' + std::to_string(r.width) +
