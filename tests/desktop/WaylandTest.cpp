@@ -11,6 +11,7 @@
 #include "ScreenOnFailure.h"
 #include "WaylandPlayer.h"
 #include "WaylandSession.h"
+#include "XDesktop.h"
 
 #include <linux/input-event-codes.h>
 #include <gtest/gtest.h>
@@ -54,11 +55,15 @@ using klikolov::play::kAuthorTitle;
 
 using klikolov::play::kSoon;  // the deadline for what the game does at once
 constexpr auto kStartUp = 15000ms;
+// A tick is a second after the one before, or after the new game; this long proves none came.
+constexpr auto kLongerThanATick = 1200ms;
 constexpr Rgb kDesktop = 0x2050A0;  // the desktop behind the game: no colour the game paints
 constexpr int kExpertSide = klikolov::play::kLevelSides[2];
 
 // The desktops of the table, by name.
 std::unique_ptr<Desktop> StartDesktop(const std::string& name) {
+    if (name == "xvfb") return std::make_unique<xsession::XDesktop>();
+    if (name == "openbox" || name == "xfwm4") return std::make_unique<xsession::XDesktop>(name);
     if (name == "kwin") return std::make_unique<KWinSession>(Size{1280, 1024}, kDesktop);
     if (name == "gnome") return std::make_unique<GnomeSession>(Size{1280, 1024});
     return std::make_unique<WaylandSession>(Size{1280, 1024}, kDesktop);
@@ -103,15 +108,17 @@ protected:
     // compositor gives it; keys sent in between would still count for the main window. A desktop may
     // put it where the game asks, over the main window: then the player drags it to the screen's
     // bottom-left corner, out of the way.
-    ::testing::AssertionResult OpenAbout() {
-        if (auto chosen = player_->Choose(Menu::Help, klikolov::play::kAboutItem); !chosen) return chosen;
-        if (auto active = BecomesActive(kOHreTitle); !active) return active;
-        if (auto shown = ShownSettled(kOHreTitle); !shown) return shown;
-        const Rect frame = desktop_->FindView(kOHreTitle).value_or(View{}).frame;
+    ::testing::AssertionResult OpenAbout() { return OpenInformationWindow(klikolov::play::kAboutItem, kOHreTitle); }
+    // The same for either item of "Pomoc".
+    ::testing::AssertionResult OpenInformationWindow(int item, const std::string& title) {
+        if (auto chosen = player_->Choose(Menu::Help, item); !chosen) return chosen;
+        if (auto active = BecomesActive(title); !active) return active;
+        if (auto shown = ShownSettled(title); !shown) return shown;
+        const Rect frame = desktop_->FindView(title).value_or(View{}).frame;
         if (!frame.Intersects(player_->Main().content)) return ::testing::AssertionSuccess();
-        desktop_->Move(kOHreTitle, {0, desktop_->OutputSize().height - frame.height});
-        if (auto active = BecomesActive(kOHreTitle); !active) return active;
-        return ShownSettled(kOHreTitle);
+        desktop_->Move(title, {0, desktop_->OutputSize().height - frame.height});
+        if (auto active = BecomesActive(title); !active) return active;
+        return ShownSettled(title);
     }
 
     ::testing::AssertionResult ShownSettled(const std::string& title) {
@@ -149,12 +156,19 @@ TEST_P(WaylandGameTest, AnOpaqueBoardOverTheDesktopPlayedWithRealPressesAndKeys)
     const Image below = desktop_->Capture({main.content.x, player_->OnBoard({0, kStartBoard.height}).y, kStartBoard.width, 1});
     EXPECT_FALSE(below.All(xsession::kWhite)) << "the board reaches past y=302";
 
+    // Both counts read "0": the same digit in the same font looks the same pixel for pixel.
     const Image caughtZero = player_->CaptureCount(kCaughtCountLeft);
     const Image wrongZero = player_->CaptureCount(kWrongCountLeft);
+    EXPECT_FALSE(caughtZero.All(caughtZero.Pixel(0, 0))) << "the caught count shows nothing";
     EXPECT_EQ(caughtZero, wrongZero) << "both counts start at 0";
+    EXPECT_FALSE(WaitUntil([&] { return CircleShown(); }, kLongerThanATick, klikolov::play::kQuietPoll))
+        << "a circle appeared without a game";
 
+    // The first circle comes a tick after Ctrl+N.
     desktop_->KeyChord({KEY_LEFTCTRL, KEY_N});
+    const auto started = Clock::now();
     ASSERT_TRUE(WaitUntil([&] { return CircleShown(); }, 3000ms, 10ms)) << "no circle after Ctrl+N";
+    EXPECT_GE(Clock::now() - started, 800ms) << "the first circle came before its tick";
 
     // Ctrl+P: the end-of-game box blocks presses until it is answered; the circle stays.
     desktop_->KeyChord({KEY_LEFTCTRL, KEY_P});
@@ -236,8 +250,8 @@ TEST_P(WaylandGameTest, ExpertGivesA700By700BoardAndTheWindowNamesItsDesktopEntr
     EXPECT_EQ(content.width, kExpertSide) << "the window fits the board";
 }
 
-// Ctrl+X, "Koniec" and the close box each end the process, every time. KLIKOLOV_EXIT_RUNS sets how
-// many times in all (three by default); the figures are printed.
+// Ctrl+X, "Koniec" and the close box (with "O hre" and "Autor" open) each end the process, every
+// time. KLIKOLOV_EXIT_RUNS sets how many times in all (three by default); the figures are printed.
 TEST_P(WaylandGameTest, EveryWayOfEndingEndsTheProcessEveryTime) {
     const char* setting = std::getenv("KLIKOLOV_EXIT_RUNS");
     const int runs = setting ? std::max(1, std::atoi(setting)) : 3;
@@ -256,6 +270,9 @@ TEST_P(WaylandGameTest, EveryWayOfEndingEndsTheProcessEveryTime) {
         } else if (way == 1) {
             ASSERT_TRUE(player_->Choose(Menu::Game, klikolov::play::kExitItem));
         } else {
+            // The close box ends the game whatever other windows of it are open.
+            ASSERT_TRUE(OpenInformationWindow(klikolov::play::kAboutItem, kOHreTitle));
+            ASSERT_TRUE(OpenInformationWindow(klikolov::play::kAuthorItem, kAuthorTitle));
             desktop_->Close(kMainTitle);
         }
         const auto status = desktop_->WaitForExit(10000ms);
@@ -390,7 +407,7 @@ TEST_P(WaylandGameTest, CtrlXEndsTheProcessWithinTwoSeconds) {
 // Each test is named after its compositor.
 std::string CompositorName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WaylandGameTest, ::testing::Values("sway", "kwin", "gnome"), CompositorName);
+INSTANTIATE_TEST_SUITE_P(Desktops, WaylandGameTest, ::testing::Values("xvfb", "openbox", "xfwm4", "sway", "kwin", "gnome"), CompositorName);
 
 // What only KWin tells: its frame around the window, a dialog's parent, the stacking order.
 using KWinGameTest = WaylandGameTest;

@@ -1,6 +1,7 @@
-// The real game under real X window managers (openbox, xfwm4): where its frames stand on every level,
-// what the frame's buttons may do to it, a minimised information window chosen again, the window
-// class docks match with the desktop entry, and the end with information windows open.
+// What only real X window managers (openbox, xfwm4) show of the real game, beside the desktops'
+// shared checks (WaylandTest.cpp, whose openbox and xfwm4 rows these managers are): where its frames
+// stand on every level, what the frame's buttons may do to it, a minimised information window
+// chosen again.
 #include "Player.h"
 #include "WindowManager.h"
 
@@ -125,85 +126,6 @@ TEST_P(WindowManagerTest, AMinimisedInformationWindowChosenAgainComesBackInFront
         << "minimised " << manager_->IsMinimised(about) << ", active " << manager_->Active().value_or(0)
         << ", topmost " << manager_->Topmost().value_or(0) << ", the window " << about;
     EXPECT_TRUE(FrameSettles(about, kInfoFrame, klikolov::play::kInfoWindow.width));
-}
-
-TEST_P(WindowManagerTest, AnInformationWindowBehindTheMainWindowChosenAgainComesToTheFrontAndActive) {
-    const XWindowId about = OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
-    ASSERT_NE(about, 0u);
-    ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == about; }, kSoon, 10ms));
-    // A press on the board puts the main window in front: it counts a wrong click.
-    const auto wrongZero = player_->CaptureCount(Count::WrongClicks);
-    player_->Press({20, 280});
-    ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::WrongClicks) != wrongZero; }, kSoon, 10ms));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return manager_->Active() == player_->Main() && manager_->Topmost() == player_->Main(); }, kSoon, 10ms));
-
-    ASSERT_TRUE(player_->Choose(Menu::Help, klikolov::play::kAboutItem));
-    EXPECT_TRUE(WaitUntil([&] { return manager_->Active() == about && manager_->Topmost() == about; }, kSoon, 10ms))
-        << "active " << manager_->Active().value_or(0) << ", topmost " << manager_->Topmost().value_or(0)
-        << ", the window " << about;
-}
-
-// The keyboard shortcuts belong to the main window: they do nothing while "O hre" is active, and
-// work again once the main window is activated, also by a press straight on its menu bar.
-TEST_P(WindowManagerTest, ShortcutsWorkAfterTheMainWindowIsActivatedThroughItsMenu) {
-    const auto wrongZero = player_->CaptureCount(Count::WrongClicks);
-    player_->Press({150, 150});
-    ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::WrongClicks) != wrongZero; }, kSoon, 10ms));
-    const auto wrongOne = player_->CaptureCount(Count::WrongClicks);
-
-    // With "O hre" active, Ctrl+N is not the game's: the wrong click stays counted. The Return after
-    // it closes "O hre" (its OK button has the focus): once it is gone, Ctrl+N has been dealt with.
-    XWindowId about = OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
-    ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == about; }, kSoon, 10ms));
-    ASSERT_TRUE(player_->WaitForFocus(about));
-    session_->KeyChord({XK_Control_L, XK_n});
-    session_->KeyChord({XK_Return});
-    ASSERT_TRUE(WaitUntil([&] { return !session_->IsMapped(about); }, kSoon, 10ms)) << "Return did not reach O hre";
-    EXPECT_EQ(player_->CaptureCount(Count::WrongClicks), wrongOne) << "Ctrl+N started a game from \"O hre\"";
-
-    for (const klikolov::play::MenuChoice& c : klikolov::play::kChoicesFromAnotherWindow) {
-        SCOPED_TRACE(c.what);
-        // "O hre" again, active; then straight to the main window's menu.
-        about = OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
-        ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == about; }, kSoon, 10ms));
-        ASSERT_TRUE(player_->Choose(c.menu, c.item));
-        ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == player_->Main(); }, kSoon, 10ms));
-        if (c.menu == Menu::Level) {
-            ASSERT_TRUE(FrameSettles(player_->Main(), kMainFrame, 700));
-            player_->SetBoard({700, 700});
-        }
-        // A wrong click for Ctrl+N to forget.
-        const auto before = player_->CaptureCount(Count::WrongClicks);
-        player_->Press({5, 5});
-        ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::WrongClicks) != before; }, kSoon, 10ms));
-
-        ASSERT_TRUE(player_->WaitForFocus(player_->Main()));
-        session_->KeyChord({XK_Control_L, XK_n});
-        EXPECT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::WrongClicks) == wrongZero; }, kSoon, 10ms))
-            << "Ctrl+N did nothing";
-        EXPECT_TRUE(player_->WaitForCircle(3000ms)) << "no circle after Ctrl+N";
-        session_->KeyChord({XK_Control_L, XK_p});
-        const auto box = session_->WaitForWindow(klikolov::play::kEndBoxTitle, kSoon);
-        ASSERT_TRUE(box) << "Ctrl+P did nothing";
-        ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == *box; }, kSoon, 10ms));
-        ASSERT_TRUE(player_->WaitForFocus(*box));
-        session_->KeyChord({XK_Return});
-        ASSERT_TRUE(WaitUntil([&] { return !session_->IsMapped(*box); }, kSoon, 10ms)) << "the box stayed";
-    }
-}
-
-TEST_P(WindowManagerTest, TheWindowClassIsTheDesktopEntrysAndClosingTheMainWindowEndsTheGame) {
-    const auto [instance, windowClass] = manager_->Class(player_->Main());
-    EXPECT_FALSE(windowClass.empty());
-    EXPECT_EQ(windowClass, klikolov::play::EntryWindowClass(KLIKOLOV_DESKTOP_ENTRY)) << "docks match the window to its desktop entry by its class";
-
-    OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
-    OpenInfoWindow(klikolov::play::kAuthorItem, klikolov::play::kAuthorTitle);
-    session_->RequestClose(player_->Main());
-    const auto status = session_->WaitForExit(kSoon);
-    ASSERT_TRUE(status) << "the game still runs after its main window was closed";
-    EXPECT_TRUE(status->Exited() && status->Code() == 0) << status->Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, WindowManagerTest, ::testing::Values("openbox", "xfwm4"));

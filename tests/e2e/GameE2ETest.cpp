@@ -1,4 +1,7 @@
-// Whole-program tests: the real game on its own X server, played with real keys and presses, checked by its pixels.
+// What only the bare X server shows of the real game, beside the desktops' shared checks
+// (tests/desktop/WaylandTest.cpp, whose xvfb row is this server): a new game resetting the counts and
+// a double-click's two presses, no tick while the end-of-game box waits, every mouse button, every
+// level's board and count row, the information windows' sizes, and toolkit options doing nothing.
 #include "Player.h"
 #include "XSession.h"
 
@@ -70,51 +73,6 @@ protected:
     std::unique_ptr<Player> player_;
     XWindowId window_ = 0;
 };
-
-TEST_F(KlikolovTest, StartsWithAWhite300By303BoardUnderTheMenuBarAndBothCountsAtZero) {
-    EXPECT_EQ(player_->BoardOrigin().x, 0) << "the board starts at the client area's left edge";
-    EXPECT_GT(player_->BoardOrigin().y, 0) << "the menu bar sits above the board";
-    EXPECT_EQ(session_->Geometry(window_).width, kStartBoard.width);
-
-    EXPECT_TRUE(player_->CaptureBoard().All(xsession::kWhite));
-    EXPECT_FALSE(player_->CaptureBoard({kStartBoard.width, 0, 1, kStartBoard.height}).All(xsession::kWhite))
-        << "the board reaches past x=299";
-    EXPECT_FALSE(player_->CaptureBoard({0, kStartBoard.height, kStartBoard.width, 1}).All(xsession::kWhite))
-        << "the board reaches past y=302";
-
-    // Both counts read "0": the same digit in the same font looks the same pixel for pixel.
-    const Image caught = CaptureCount(Count::Caught);
-    EXPECT_FALSE(caught.All(caught.Pixel(0, 0))) << "the caught count shows nothing";
-    EXPECT_EQ(caught, CaptureCount(Count::WrongClicks));
-
-    EXPECT_FALSE(WaitUntil([&] { return player_->CaptureBoard().Any(xsession::kRed); }, kLongerThanATick, kQuietPoll))
-        << "a circle appeared without a game";
-}
-
-TEST_F(KlikolovTest, ACircleComesASecondAfterNewGameAndCatchingItWipesTheBoardAndCountsOne) {
-    const Image caughtZero = CaptureCount(Count::Caught);
-    const Image wrongZero = CaptureCount(Count::WrongClicks);
-
-    Keys({XK_Control_L, XK_n});
-    const auto started = xsession::Clock::now();
-    const auto circle = player_->WaitForCircle(kSoon);
-    ASSERT_TRUE(circle) << "no circle after Ctrl+N";
-    EXPECT_GE(xsession::Clock::now() - started, 800ms) << "the first circle came before its tick";
-
-    player_->Press(circle->Centre());
-    EXPECT_TRUE(player_->WaitForWhite(*circle, kSoon)) << "the caught circle stayed on the board";
-    ASSERT_TRUE(WaitUntil([&] { return CaptureCount(Count::Caught) != caughtZero; }, kSoon))
-        << "the caught count did not change";
-    EXPECT_TRUE(player_->CaptureBoard().All(xsession::kWhite)) << "a catch left something on the board";
-    const Image caughtOne = CaptureCount(Count::Caught);
-    EXPECT_EQ(CaptureCount(Count::WrongClicks), wrongZero) << "a catch counted as a wrong click";
-
-    // A press on white is a wrong click: its count now reads "1" as the caught count does.
-    player_->Press(WhiteSpot());
-    EXPECT_TRUE(WaitUntil([&] { return CaptureCount(Count::WrongClicks) == caughtOne; }, kSoon))
-        << "the wrong-click count does not read as the caught count's \"1\"";
-    EXPECT_EQ(CaptureCount(Count::Caught), caughtOne) << "a wrong click changed the caught count";
-}
 
 TEST_F(KlikolovTest, NewGameResetsTheCountsAndBothPressesOfADoubleClickCount) {
     // Before the first tick of a game the whole board is white.
@@ -253,41 +211,6 @@ TEST_P(OpenInfoWindow, ItOpensFromPomocAndOkHidesIt) {
 
 INSTANTIATE_TEST_SUITE_P(HelpMenu, OpenInfoWindow,
                          ::testing::Values(InfoCase{"OHre", kAboutItem, "O hre"}, InfoCase{"Autor", kAuthorItem, "Autor"}),
-                         [](const auto& test) { return std::string(test.param.name); });
-
-// The ways to end the game; each ends the whole program at once, with success.
-class EndTheGame;
-struct EndCase {
-    const char* name;
-    void (EndTheGame::*end)();
-};
-
-void PrintTo(const EndCase& way, std::ostream* out) { *out << way.name; }
-
-class EndTheGame : public KlikolovTest, public ::testing::WithParamInterface<EndCase> {
-public:
-    void CtrlX() { Keys({XK_Control_L, XK_x}); }
-    void ExitFromTheMenu() { ASSERT_TRUE(player_->Choose(Menu::Game, kExitItem)); }
-    void CloseTheMainWindowWhileOHreIsOpen() {
-        XWindowId info = 0;
-        ASSERT_TRUE(player_->OpenInfoWindow(kAboutItem, &info));
-        session_->RequestClose(window_);
-    }
-};
-
-TEST_P(EndTheGame, TheProgramEndsWithSuccess) {
-    (this->*GetParam().end)();
-    ASSERT_FALSE(HasFatalFailure());
-    const auto exit = session_->WaitForExit(5000ms);
-    ASSERT_TRUE(exit) << "the program is still running";
-    EXPECT_TRUE(exit->Exited() && exit->Code() == 0) << "the program " << exit->Describe();
-}
-
-INSTANTIATE_TEST_SUITE_P(Ways, EndTheGame,
-                         ::testing::Values(EndCase{"CtrlX", &EndTheGame::CtrlX},
-                                           EndCase{"ExitFromTheMenu", &EndTheGame::ExitFromTheMenu},
-                                           EndCase{"ClosingTheMainWindowWhileOHreIsOpen",
-                                                   &EndTheGame::CloseTheMainWindowWhileOHreIsOpen}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // The game takes no command-line arguments, and Qt's own options do nothing either: started with

@@ -145,6 +145,17 @@ void WindowManager::SendToRoot(XWindowId window, const char* message, const std:
     XSync(display, False);
 }
 
+void WindowManager::Activate(XWindowId window) {
+    constexpr long kFromPager = 2;
+    SendToRoot(window, "_NET_ACTIVE_WINDOW", {kFromPager, CurrentTime, 0});
+}
+
+void WindowManager::Move(XWindowId window, Point frame) {
+    // x and y given, from a pager, the frame's top-left corner standing there (north-west gravity).
+    constexpr long kFlags = 1L | (1L << 8) | (1L << 9) | (2L << 12);
+    SendToRoot(window, "_NET_MOVERESIZE_WINDOW", {kFlags, frame.x, frame.y, 0, 0});
+}
+
 void WindowManager::Minimise(XWindowId window) {
     ::Display* display = session_.Connection();
     XIconifyWindow(display, window, DefaultScreen(display));

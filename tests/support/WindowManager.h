@@ -37,7 +37,10 @@ public:
     // The topmost of the managed windows.
     std::optional<XWindowId> Topmost();
 
-    // What a player does through the frame: minimise, maximise, resize, close.
+    // What a player does through the frame: minimise, maximise, resize, close; and through a
+    // taskbar: activate, and drag the frame's corner to a point.
+    void Activate(XWindowId window);
+    void Move(XWindowId window, Point frame);
     void Minimise(XWindowId window);
     void RequestMaximise(XWindowId window);
     void RequestSize(XWindowId window, Size size);
