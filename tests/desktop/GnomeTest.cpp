@@ -1,12 +1,12 @@
-// What only GNOME Shell shows of the real game, beside the desktops' shared checks (WaylandTest.cpp),
+// What only GNOME Shell shows of the real game, beside the desktops' shared checks (DesktopTest.cpp),
 // as a player's GNOME session starts it: through the shell's X server (XWayland), in the frame the
 // shell draws: the title bar above the menu bar, the end-of-game box belonging to the main window
 // and keeping the focus where the shell knows it modal, and no window that can be maximised or
 // resized, each showing its whole title.
 #include "GnomeSession.h"
-#include "Player.h"
+#include "XPlayer.h"
 #include "ScreenOnFailure.h"
-#include "WaylandPlayer.h"
+#include "Player.h"
 
 #include <linux/input-event-codes.h>
 #include <gtest/gtest.h>
@@ -22,20 +22,20 @@
 namespace {
 
 using namespace std::chrono_literals;
-using klikolov::play::kAuthorTitle;
-using klikolov::play::kEndBoxTitle;
-using klikolov::play::kMainTitle;
-using klikolov::play::kOHreTitle;
-using klikolov::play::kSoon;  // the deadline for what the game does at once
-using klikolov::play::Menu;
-using klikolov::play::WaylandPlayer;
-using xsession::GnomeSession;
-using xsession::Image;
-using xsession::Point;
-using xsession::Rect;
-using xsession::ShellWindow;
-using xsession::Size;
-using xsession::WaitUntil;
+using klikolov::testkit::kAuthorTitle;
+using klikolov::testkit::kEndBoxTitle;
+using klikolov::testkit::kMainTitle;
+using klikolov::testkit::kAboutTitle;
+using klikolov::testkit::kSoon;  // the deadline for what the game does at once
+using klikolov::testkit::Menu;
+using klikolov::testkit::Player;
+using klikolov::testkit::GnomeSession;
+using klikolov::testkit::Image;
+using klikolov::testkit::Point;
+using klikolov::testkit::Rect;
+using klikolov::testkit::ShellWindow;
+using klikolov::testkit::Size;
+using klikolov::testkit::WaitUntil;
 
 constexpr auto kStartUp = 15000ms;
 
@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         session_ = std::make_unique<GnomeSession>(Size{1280, 1024});
         screen_.emplace(*session_);
-        player_ = std::make_unique<WaylandPlayer>(*session_);
+        player_ = std::make_unique<Player>(*session_);
     }
 
     ::testing::AssertionResult StartGame() { return player_->StartGame(KLIKOLOV_BINARY, kStartUp); }
@@ -52,7 +52,7 @@ protected:
     // The lines of ink in the frame above the board, top to bottom: the shell's title bar and the menu bar.
     std::vector<std::pair<int, int>> LinesAboveBoard() {
         const Rect frame = session_->FindWindow(kMainTitle).value_or(ShellWindow{}).frame;
-        return xsession::InkRuns(session_->Capture({frame.x, frame.y, frame.width, player_->OnBoard({0, 0}).y - frame.y}),
+        return klikolov::testkit::InkRuns(session_->Capture({frame.x, frame.y, frame.width, player_->OnBoard({0, 0}).y - frame.y}),
                                  false, 2);
     }
 
@@ -96,7 +96,7 @@ protected:
             // no wider than a button. The shell may draw the frame a moment after it shows it.
             const bool whole = WaitUntil(
                 [&] {
-                    marks = xsession::InkRuns(session_->Capture({window->frame.x + kCorner, window->frame.y,
+                    marks = klikolov::testkit::InkRuns(session_->Capture({window->frame.x + kCorner, window->frame.y,
                                                                  window->frame.width - 2 * kCorner, titleBar}),
                                               true, 12);
                     if (marks.size() != 2 && marks.size() != 3) return false;
@@ -149,8 +149,8 @@ protected:
     }
 
     std::unique_ptr<GnomeSession> session_;
-    std::optional<xsession::ScreenOnFailure> screen_;
-    std::unique_ptr<WaylandPlayer> player_;
+    std::optional<klikolov::testkit::ScreenOnFailure> screen_;
+    std::unique_ptr<Player> player_;
 };
 
 TEST_F(GnomeGameTest, TheGameIsAnXClientInTheShellsFrameAndItsEndBoxBelongsToTheMainWindow) {
@@ -180,10 +180,10 @@ TEST_F(GnomeGameTest, TheGameIsAnXClientInTheShellsFrameAndItsEndBoxBelongsToThe
     const auto shown = session_->FindWindow(kEndBoxTitle);
     ASSERT_TRUE(shown);
     const Image picture = session_->Capture(shown->frame);
-    const auto rows = xsession::InkRuns(picture, false, 2);
+    const auto rows = klikolov::testkit::InkRuns(picture, false, 2);
     ASSERT_FALSE(rows.empty());
     const auto columns =
-        xsession::InkRuns(picture.Crop({0, rows.back().first, picture.Width(), rows.back().second - rows.back().first + 1}),
+        klikolov::testkit::InkRuns(picture.Crop({0, rows.back().first, picture.Width(), rows.back().second - rows.back().first + 1}),
                           true, picture.Width());
     ASSERT_EQ(columns.size(), 1u);
     session_->Click({shown->frame.x + (columns[0].first + columns[0].second) / 2,
@@ -199,8 +199,8 @@ TEST_F(GnomeGameTest, NoWindowOfTheGameCanBeMaximisedOrResizedAndEachShowsItsWho
     ASSERT_TRUE(WaitForFocus(kMainTitle));
     EXPECT_TRUE(HasAFixedShellFrame(kMainTitle, true));
     EXPECT_TRUE(StaysAsItWas(kMainTitle));
-    for (const auto& [item, title] : {std::pair{klikolov::play::kAboutItem, kOHreTitle},
-                                      std::pair{klikolov::play::kAuthorItem, kAuthorTitle}}) {
+    for (const auto& [item, title] : {std::pair{klikolov::testkit::kAboutItem, kAboutTitle},
+                                      std::pair{klikolov::testkit::kAuthorItem, kAuthorTitle}}) {
         ASSERT_TRUE(player_->Choose(Menu::Help, item));
         ASSERT_TRUE(WaitForFocus(title));
         EXPECT_TRUE(HasAFixedShellFrame(title, true));

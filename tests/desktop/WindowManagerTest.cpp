@@ -1,8 +1,8 @@
 // What only real X window managers (openbox, xfwm4) show of the real game, beside the desktops'
-// shared checks (WaylandTest.cpp, whose openbox and xfwm4 rows these managers are): where its frames
+// shared checks (DesktopTest.cpp, whose openbox and xfwm4 rows these managers are): where its frames
 // stand on every level, what the frame's buttons may do to it, a minimised information window
 // chosen again.
-#include "Player.h"
+#include "XPlayer.h"
 #include "WindowManager.h"
 
 #include <X11/keysym.h>
@@ -15,17 +15,17 @@
 namespace {
 
 using namespace std::chrono_literals;
-using klikolov::play::Count;
-using klikolov::play::Menu;
-using klikolov::play::Player;
-using xsession::Point;
-using xsession::Rect;
-using xsession::Size;
-using xsession::WaitUntil;
-using xsession::WindowManager;
-using xsession::XSession;
+using klikolov::testkit::Count;
+using klikolov::testkit::Menu;
+using klikolov::testkit::XPlayer;
+using klikolov::testkit::Point;
+using klikolov::testkit::Rect;
+using klikolov::testkit::Size;
+using klikolov::testkit::WaitUntil;
+using klikolov::testkit::WindowManager;
+using klikolov::testkit::XSession;
 
-using klikolov::play::kSoon;  // the deadline for what the game does at once
+using klikolov::testkit::kSoon;  // the deadline for what the game does at once
 constexpr auto kStartUp = 15000ms;
 constexpr Point kMainFrame{191, 0};
 constexpr Point kInfoFrame{275, 100};
@@ -36,7 +36,7 @@ protected:
         session_ = std::make_unique<XSession>(Size{1280, 1024});
         manager_ = std::make_unique<WindowManager>(*session_, GetParam());
         session_->Launch(KLIKOLOV_BINARY, {}, {{"QT_QPA_PLATFORM", "xcb"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}});
-        player_ = std::make_unique<Player>(*session_);
+        player_ = std::make_unique<XPlayer>(*session_);
         ASSERT_TRUE(player_->FindTheGame(kStartUp)) << session_->ProgramOutput();
     }
 
@@ -74,7 +74,7 @@ protected:
 
     std::unique_ptr<XSession> session_;
     std::unique_ptr<WindowManager> manager_;
-    std::unique_ptr<Player> player_;
+    std::unique_ptr<XPlayer> player_;
 };
 
 TEST_P(WindowManagerTest, FramesStandAtTheirDesignedPlacesOnEveryLevelAndTheMainWindowKeepsItsSize) {
@@ -106,18 +106,18 @@ TEST_P(WindowManagerTest, FramesStandAtTheirDesignedPlacesOnEveryLevelAndTheMain
     manager_->RequestState(main, "_NET_WM_STATE_ABOVE", false);
     ASSERT_TRUE(WaitUntil([&] { return !manager_->HasState(main, "_NET_WM_STATE_ABOVE"); }, kSoon));
 
-    const XWindowId about = OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
-    EXPECT_TRUE(FrameSettles(about, kInfoFrame, klikolov::play::kInfoWindow.width));
+    const XWindowId about = OpenInfoWindow(klikolov::testkit::kAboutItem, klikolov::testkit::kAboutTitle);
+    EXPECT_TRUE(FrameSettles(about, kInfoFrame, klikolov::testkit::kInfoWindow.width));
 }
 
 TEST_P(WindowManagerTest, AMinimisedInformationWindowChosenAgainComesBackInFrontAndActive) {
-    const XWindowId about = OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
+    const XWindowId about = OpenInfoWindow(klikolov::testkit::kAboutItem, klikolov::testkit::kAboutTitle);
     ASSERT_NE(about, 0u);
     ASSERT_TRUE(player_->Painted(about) || WaitUntil([&] { return player_->Painted(about); }, kSoon));
     manager_->Minimise(about);
     ASSERT_TRUE(WaitUntil([&] { return manager_->IsMinimised(about); }, kSoon)) << "the window did not minimise";
 
-    ASSERT_TRUE(player_->Choose(Menu::Help, klikolov::play::kAboutItem));
+    ASSERT_TRUE(player_->Choose(Menu::Help, klikolov::testkit::kAboutItem));
     EXPECT_TRUE(WaitUntil(
         [&] {
             return !manager_->IsMinimised(about) && manager_->Active() == about && manager_->Topmost() == about;
@@ -125,7 +125,7 @@ TEST_P(WindowManagerTest, AMinimisedInformationWindowChosenAgainComesBackInFront
         kSoon, 10ms))
         << "minimised " << manager_->IsMinimised(about) << ", active " << manager_->Active().value_or(0)
         << ", topmost " << manager_->Topmost().value_or(0) << ", the window " << about;
-    EXPECT_TRUE(FrameSettles(about, kInfoFrame, klikolov::play::kInfoWindow.width));
+    EXPECT_TRUE(FrameSettles(about, kInfoFrame, klikolov::testkit::kInfoWindow.width));
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, WindowManagerTest, ::testing::Values("openbox", "xfwm4"));

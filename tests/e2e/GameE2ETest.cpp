@@ -1,8 +1,8 @@
 // What only the bare X server shows of the real game, beside the desktops' shared checks
-// (tests/desktop/WaylandTest.cpp, whose xvfb row is this server): a new game resetting the counts and
+// (tests/desktop/DesktopTest.cpp, whose xvfb row is this server): a new game resetting the counts and
 // a double-click's two presses, no tick while the end-of-game box waits, every mouse button, every
 // level's board and count row, the information windows' sizes, and toolkit options doing nothing.
-#include "Player.h"
+#include "XPlayer.h"
 #include "XSession.h"
 
 #include <X11/keysym.h>
@@ -19,8 +19,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using namespace klikolov::play;
-using xsession::WaitUntil;
+using namespace klikolov::testkit;
+using klikolov::testkit::WaitUntil;
 
 // How long the game may take to show its board.
 constexpr auto kStartUp = 10000ms;
@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         session_ = std::make_unique<XSession>(Size{1280, 1024});
         session_->Launch(KLIKOLOV_BINARY, {}, GameEnvironment());
-        player_ = std::make_unique<Player>(*session_);
+        player_ = std::make_unique<XPlayer>(*session_);
         ASSERT_TRUE(player_->FindTheGame(kStartUp)) << session_->ProgramOutput();
         window_ = player_->Main();
     }
@@ -62,7 +62,7 @@ protected:
             for (int x = 10; x < board.Width() - 10; x += 7) {
                 bool clear = true;
                 for (int dy = -8; dy <= 8 && clear; ++dy)
-                    for (int dx = -8; dx <= 8 && clear; ++dx) clear = board.Pixel(x + dx, y + dy) == xsession::kWhite;
+                    for (int dx = -8; dx <= 8 && clear; ++dx) clear = board.Pixel(x + dx, y + dy) == klikolov::testkit::kScreenWhite;
                 if (clear) return {x, y};
             }
         ADD_FAILURE() << "the board has no white spot";
@@ -70,7 +70,7 @@ protected:
     }
 
     std::unique_ptr<XSession> session_;
-    std::unique_ptr<Player> player_;
+    std::unique_ptr<XPlayer> player_;
     XWindowId window_ = 0;
 };
 
@@ -111,7 +111,7 @@ TEST_F(KlikolovTest, InterruptingStopsTheCirclesAndAsksForOkBeforeTheBoardTakesP
     ASSERT_TRUE(WaitUntil([&] { return player_->Painted(*box); }, kSoon)) << "the message box never showed";
     // While the box is open the board takes no press, and no tick moves the circle: a tick would
     // first wipe the circle's box, a press would change the count.
-    const Player::BoardWatch board = player_->WatchBoard();
+    const XPlayer::BoardWatch board = player_->WatchBoard();
     player_->Press(WhiteSpot());
     EXPECT_FALSE(WaitUntil([&] { return player_->Changed(board) || CaptureCount(Count::WrongClicks) != wrongZero; },
                            kLongerThanATick, kQuietPoll))
@@ -169,14 +169,14 @@ TEST_P(ChooseLevel, TheBoardBecomesAWhiteSquareWithTheCountRowBelowIt) {
     // A white square of exactly that side: white inside, and neither the column right of it nor
     // the row below it white.
     const auto whiteSquare = [&] {
-        return player_->CaptureBoard().All(xsession::kWhite) &&
-               !player_->CaptureBoard({level.side, 0, 1, level.side}).All(xsession::kWhite) &&
-               !player_->CaptureBoard({0, level.side, level.side, 1}).All(xsession::kWhite);
+        return player_->CaptureBoard().All(klikolov::testkit::kScreenWhite) &&
+               !player_->CaptureBoard({level.side, 0, 1, level.side}).All(klikolov::testkit::kScreenWhite) &&
+               !player_->CaptureBoard({0, level.side, level.side, 1}).All(klikolov::testkit::kScreenWhite);
     };
     EXPECT_TRUE(WaitUntil(whiteSquare, kSoon)) << "the board is no white " << level.side << " x " << level.side
                                                << " square; the window is " << session_->Geometry(window_);
     EXPECT_EQ(session_->Geometry(window_).width, level.side);
-    EXPECT_EQ(player_->CaptureBoard({level.side - 1, level.side - 1, 1, 1}).Pixel(0, 0), xsession::kWhite);
+    EXPECT_EQ(player_->CaptureBoard({level.side - 1, level.side - 1, 1, 1}).Pixel(0, 0), klikolov::testkit::kScreenWhite);
     // The same row of captions and counts, moved down to its place below the new board.
     EXPECT_TRUE(WaitUntil([&] { return CaptureCountRow(level.countTop) == countRow; }, kSoon))
         << "the count row is not at y=" << level.countTop;
