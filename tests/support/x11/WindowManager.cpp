@@ -41,11 +41,11 @@ WindowManager::WindowManager(XSession& session, const std::string& name) : sessi
     // A manager announces itself on the root window once it manages the screen.
     const bool up = WaitUntil(
         [&] {
-            return !Cardinals(session_.Root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW").empty() ||
+            return !session_.Cardinals(session_.Root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW").empty() ||
                    Reap(pid_, Milliseconds(0)).has_value();
         },
         kStartTimeout, Milliseconds(10));
-    if (!up || Cardinals(session_.Root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW").empty()) {
+    if (!up || session_.Cardinals(session_.Root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW").empty()) {
         Terminate(pid_, kTermTimeout, true);
         std::ifstream in(session.RuntimeDir() / (name + ".log"));
         throw std::runtime_error(name + " did not start:\n" + std::string(std::istreambuf_iterator<char>(in), {}));
@@ -56,7 +56,7 @@ WindowManager::WindowManager(XSession& session, const std::string& name) : sessi
     // mapped again until the manager takes one, shows that it is past that.
     ::Display* display = session_.Connection();
     const auto listed = [&](Window window) {
-        const auto clients = Cardinals(session_.Root(), "_NET_CLIENT_LIST", "WINDOW");
+        const auto clients = session_.Cardinals(session_.Root(), "_NET_CLIENT_LIST", "WINDOW");
         return std::find(clients.begin(), clients.end(), window) != clients.end();
     };
     const auto takes = [&] {
@@ -76,26 +76,8 @@ WindowManager::WindowManager(XSession& session, const std::string& name) : sessi
 
 WindowManager::~WindowManager() { Terminate(pid_, kTermTimeout, true); }
 
-std::vector<unsigned long> WindowManager::Cardinals(XWindowId window, const char* property, const char* type) {
-    ::Display* display = session_.Connection();
-    Atom actual = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> values;
-    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 4096, False,
-                           XInternAtom(display, type, False), &actual, &format, &count, &after, &data) == Success &&
-        data && format == 32) {
-        const auto* longs = reinterpret_cast<const unsigned long*>(data);  // Xlib hands 32-bit items as longs
-        values.assign(longs, longs + count);
-    }
-    if (data) XFree(data);
-    return values;
-}
-
 std::optional<Rect> WindowManager::Frame(XWindowId window) {
-    const std::vector<unsigned long> extents = Cardinals(window, "_NET_FRAME_EXTENTS", "CARDINAL");
+    const std::vector<unsigned long> extents = session_.Cardinals(window, "_NET_FRAME_EXTENTS", "CARDINAL");
     if (extents.size() != 4) return std::nullopt;
     const Rect inside = session_.Geometry(window);
     const int left = static_cast<int>(extents[0]);
@@ -117,18 +99,18 @@ std::pair<std::string, std::string> WindowManager::Class(XWindowId window) {
 }
 
 bool WindowManager::IsMinimised(XWindowId window) {
-    const std::vector<unsigned long> state = Cardinals(window, "WM_STATE", "WM_STATE");
+    const std::vector<unsigned long> state = session_.Cardinals(window, "WM_STATE", "WM_STATE");
     return !state.empty() && state[0] == IconicState;
 }
 
 std::optional<XWindowId> WindowManager::Active() {
-    const std::vector<unsigned long> active = Cardinals(session_.Root(), "_NET_ACTIVE_WINDOW", "WINDOW");
+    const std::vector<unsigned long> active = session_.Cardinals(session_.Root(), "_NET_ACTIVE_WINDOW", "WINDOW");
     if (active.empty() || active[0] == 0) return std::nullopt;
     return active[0];
 }
 
 std::optional<XWindowId> WindowManager::Topmost() {
-    const std::vector<unsigned long> stacking = Cardinals(session_.Root(), "_NET_CLIENT_LIST_STACKING", "WINDOW");
+    const std::vector<unsigned long> stacking = session_.Cardinals(session_.Root(), "_NET_CLIENT_LIST_STACKING", "WINDOW");
     if (stacking.empty()) return std::nullopt;
     return stacking.back();
 }
@@ -185,7 +167,7 @@ void WindowManager::RequestState(XWindowId window, const char* state, bool on) {
 
 bool WindowManager::HasState(XWindowId window, const char* state) {
     const unsigned long atom = XInternAtom(session_.Connection(), state, False);
-    const std::vector<unsigned long> states = Cardinals(window, "_NET_WM_STATE", "ATOM");
+    const std::vector<unsigned long> states = session_.Cardinals(window, "_NET_WM_STATE", "ATOM");
     return std::find(states.begin(), states.end(), atom) != states.end();
 }
 

@@ -51,7 +51,6 @@ public:
     bool HasState(XWindowId window, const char* state);
 
 private:
-    std::vector<unsigned long> Cardinals(XWindowId window, const char* property, const char* type);
     void SendToRoot(XWindowId window, const char* message, const std::vector<long>& data);
 
     XSession& session_;

@@ -17,35 +17,6 @@ namespace {
 
 constexpr Milliseconds kProgramTermTimeout{2000};
 
-std::vector<Window> ChildrenOf(::Display* display, Window window) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    std::vector<Window> result;
-    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-        result.assign(children, children + count);
-        if (children) XFree(children);
-    }
-    return result;
-}
-
-std::optional<unsigned long> Cardinal(::Display* display, Window window, const char* property) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::optional<unsigned long> value;
-    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 1, False, AnyPropertyType, &type,
-                           &format, &count, &after, &data) == Success &&
-        data) {
-        if (count == 1 && format == 32) value = *reinterpret_cast<unsigned long*>(data);
-        XFree(data);
-    }
-    return value;
-}
-
 std::string ClassOf(::Display* display, Window window) {
     XClassHint hint{};
     std::string name;
@@ -119,15 +90,16 @@ std::vector<XDesktop::Found> XDesktop::Windows() {
     if (pid <= 0) return found;
     // The root's children are in stacking order, bottom first: each window stacks where the child
     // holding it does (a window manager's frame, or the window itself).
-    const std::vector<Window> topLevel = ChildrenOf(display, session_->Root());
+    const std::vector<XWindowId> topLevel = session_->Children(session_->Root());
     for (std::size_t level = 0; level < topLevel.size(); ++level) {
-        std::vector<Window> pending{topLevel[level]};
+        std::vector<XWindowId> pending{topLevel[level]};
         while (!pending.empty()) {
             const Window window = pending.back();
             pending.pop_back();
             XWindowAttributes attributes{};
             if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) continue;
-            if (!attributes.override_redirect && Cardinal(display, window, "_NET_WM_PID") == static_cast<unsigned long>(pid)) {
+            if (!attributes.override_redirect &&
+                session_->Cardinals(window, "_NET_WM_PID", "CARDINAL") == std::vector<unsigned long>{static_cast<unsigned long>(pid)}) {
                 const auto info = session_->Info(window);
                 if (!info || info->title.empty()) continue;
                 View view;
@@ -145,7 +117,7 @@ std::vector<XDesktop::Found> XDesktop::Windows() {
                 found.push_back({window, view});
                 continue;
             }
-            const std::vector<Window> children = ChildrenOf(display, window);
+            const std::vector<XWindowId> children = session_->Children(window);
             pending.insert(pending.end(), children.begin(), children.end());
         }
     }

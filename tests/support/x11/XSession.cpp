@@ -269,6 +269,29 @@ std::optional<WindowInfo> XSession::WaitForNewPopup(const std::vector<WindowInfo
     return found;
 }
 
+std::vector<unsigned long> XSession::Cardinals(XWindowId window, const char* property, const char* type) {
+    ::Display* display = display_;
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 4096, False,
+                           XInternAtom(display, type, False), &actual, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);  // Xlib hands 32-bit items as longs
+        values.assign(longs, longs + count);
+    }
+    if (data) XFree(data);
+    return values;
+}
+
+std::vector<XWindowId> XSession::Children(XWindowId window) {
+    const std::vector<Window> children = ChildrenOf(display_, window);
+    return {children.begin(), children.end()};
+}
+
 bool XSession::IsMapped(XWindowId window) {
     XWindowAttributes attributes{};
     return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;

@@ -80,6 +80,10 @@ public:
     // A mapped override-redirect window (a menu, a popup) that is not among `before`.
     std::optional<WindowInfo> WaitForNewPopup(const std::vector<WindowInfo>& before, Milliseconds timeout);
     std::optional<WindowInfo> Info(XWindowId window);
+    // The window's children, bottom of the stacking order first.
+    std::vector<XWindowId> Children(XWindowId window);
+    // A property of 32-bit items of this type (e.g. "_NET_WM_PID", "CARDINAL"); empty if it has none.
+    std::vector<unsigned long> Cardinals(XWindowId window, const char* property, const char* type);
     bool IsMapped(XWindowId window);
     // The window's inside, in root coordinates.
     Rect Geometry(XWindowId window);
