@@ -183,8 +183,8 @@ void XDesktop::Close(const std::string& title) {
 }
 
 void XDesktop::KeyChord(const std::vector<int>& keys) {
-    std::vector<XKeySym> symbols;
-    for (int key : keys) symbols.push_back(KeySymOf(key));
+    std::vector<XKeySym> symbols(keys.size());
+    std::ranges::transform(keys, symbols.begin(), KeySymOf);
     if (!manager_) {
         const auto windows = Windows();
         const bool anyFocused = std::ranges::any_of(windows, [](const Found& w) { return w.view.focused; });
