@@ -2,14 +2,17 @@
 // shared checks (DesktopTest.cpp, whose openbox and xfwm4 rows these managers are): where its frames
 // stand on every level, what the frame's buttons may do to it, a minimised information window
 // chosen again.
-#include "XPlayer.h"
+#include "ScreenOnFailure.h"
 #include "WindowManager.h"
+#include "XDesktop.h"
+#include "XPlayer.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -33,19 +36,13 @@ constexpr Point kInfoFrame{275, 100};
 class WindowManagerTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        session_ = std::make_unique<XSession>(Size{1280, 1024});
-        manager_ = std::make_unique<WindowManager>(*session_, GetParam());
-        session_->Launch(KLIKOLOV_BINARY, {}, {{"QT_QPA_PLATFORM", "xcb"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}});
+        desktop_ = std::make_unique<klikolov::testkit::XDesktop>(GetParam());
+        session_ = &desktop_->Session();
+        manager_ = desktop_->Manager();
+        screen_.emplace(*desktop_);
+        desktop_->Launch(KLIKOLOV_BINARY);
         player_ = std::make_unique<XPlayer>(*session_);
-        ASSERT_TRUE(player_->FindTheGame(kStartUp)) << session_->ProgramOutput();
-    }
-
-    void TearDown() override {
-        if (!session_ || !HasFailure()) return;
-        const std::string file = ::testing::TempDir() + "klikolov-" + GetParam() + "-" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ppm";
-        if (session_->CaptureScreen().WritePpm(file)) std::cerr << "the screen is saved as " << file << '\n';
-        std::cerr << "the game's output:\n" << session_->ProgramOutput() << '\n';
+        ASSERT_TRUE(player_->FindTheGame(kStartUp)) << desktop_->ProgramOutput();
     }
 
     // Waits for the window's frame to stand at the place with the window's inside this wide.
@@ -72,8 +69,10 @@ protected:
         return window.value_or(0);
     }
 
-    std::unique_ptr<XSession> session_;
-    std::unique_ptr<WindowManager> manager_;
+    std::unique_ptr<klikolov::testkit::XDesktop> desktop_;
+    XSession* session_ = nullptr;        // the desktop's X server
+    WindowManager* manager_ = nullptr;  // and its window manager
+    std::optional<klikolov::testkit::ScreenOnFailure> screen_;
     std::unique_ptr<XPlayer> player_;
 };
 

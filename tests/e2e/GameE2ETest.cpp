@@ -2,15 +2,15 @@
 // (tests/desktop/DesktopTest.cpp, whose xvfb row is this server): a new game resetting the counts and
 // a double-click's two presses, no tick while the end-of-game box waits, every mouse button, every
 // level's board and count row, the information windows' sizes, and toolkit options doing nothing.
+#include "ScreenOnFailure.h"
+#include "XDesktop.h"
 #include "XPlayer.h"
 #include "XSession.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,22 +31,13 @@ constexpr auto kLongerThanATick = 1200ms;
 class KlikolovTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        session_ = std::make_unique<XSession>(Size{1280, 1024});
-        session_->Launch(KLIKOLOV_BINARY, {}, GameEnvironment());
+        desktop_ = std::make_unique<XDesktop>();
+        session_ = &desktop_->Session();
+        screen_.emplace(*desktop_);
+        desktop_->Launch(KLIKOLOV_BINARY);
         player_ = std::make_unique<XPlayer>(*session_);
-        ASSERT_TRUE(player_->FindTheGame(kStartUp)) << session_->ProgramOutput();
+        ASSERT_TRUE(player_->FindTheGame(kStartUp)) << desktop_->ProgramOutput();
         window_ = player_->Main();
-    }
-
-    void TearDown() override {
-        if (!session_ || !HasFailure()) return;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("klikolov-") + info->test_suite_name() + "." + info->name() + ".ppm";
-        std::replace(name.begin(), name.end(), '/', '_');
-        const std::string file = ::testing::TempDir() + name;
-        if (session_->ProgramRunning() && session_->CaptureScreen().WritePpm(file))
-            std::cerr << "the screen is saved as " << file << '\n';
-        std::cerr << "the game's output:\n" << session_->ProgramOutput() << '\n';
     }
 
     Image CaptureCount(Count count) { return player_->CaptureCount(count); }
@@ -69,7 +60,9 @@ protected:
         return {};
     }
 
-    std::unique_ptr<XSession> session_;
+    std::unique_ptr<XDesktop> desktop_;
+    XSession* session_ = nullptr;  // the desktop's X server
+    std::optional<ScreenOnFailure> screen_;
     std::unique_ptr<XPlayer> player_;
     XWindowId window_ = 0;
 };
@@ -206,7 +199,7 @@ TEST_P(OpenInfoWindow, ItOpensFromPomocAndOkHidesIt) {
     EXPECT_EQ((Size{geometry.width, geometry.height}), (Size{kInfoWindow.width, kInfoWindow.height}));
 
     EXPECT_TRUE(player_->CloseInfoWindow(info));
-    EXPECT_TRUE(session_->ProgramRunning());
+    EXPECT_TRUE(desktop_->ProgramRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P(HelpMenu, OpenInfoWindow,
