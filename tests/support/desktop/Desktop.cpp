@@ -19,6 +19,14 @@ std::optional<View> Desktop::WaitForView(const std::string& title, Milliseconds 
 
 void Desktop::Click(Point p) { Click(p, BTN_LEFT); }
 
+std::optional<ExitStatus> Desktop::WaitForExit(Milliseconds timeout) {
+    return program_ ? program_->WaitForExit(timeout) : std::nullopt;
+}
+
+void Desktop::EndProgram() {
+    if (program_) program_->Stop(Milliseconds(2000));
+}
+
 bool Desktop::SaveScreen(const std::filesystem::path& file) { return CaptureScreen().WritePpm(file); }
 
 }  // namespace klikolov::testkit

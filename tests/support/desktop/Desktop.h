@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -43,12 +44,13 @@ public:
     // time; it may be launched again once it has ended.
     virtual void Launch(const std::filesystem::path& program,
                         const std::vector<std::pair<std::string, std::string>>& environment = {}) = 0;
-    virtual pid_t ProgramPid() const = 0;
-    virtual bool ProgramRunning() = 0;
-    virtual std::optional<ExitStatus> WaitForExit(Milliseconds timeout) = 0;
+    // The program as the desktop's own child (a desktop that starts it otherwise says so itself).
+    virtual pid_t ProgramPid() const { return program_ ? program_->Pid() : 0; }
+    virtual bool ProgramRunning() { return program_ && program_->Running(); }
+    virtual std::optional<ExitStatus> WaitForExit(Milliseconds timeout);
     // Ends the program if it still runs.
-    virtual void EndProgram() = 0;
-    virtual std::string ProgramOutput() const = 0;
+    virtual void EndProgram();
+    virtual std::string ProgramOutput() const { return program_ ? program_->Output() : std::string(); }
 
     // The program's top-level windows (menus are none of them); `focused` is the active one.
     virtual std::vector<View> Views() = 0;
@@ -81,6 +83,10 @@ public:
     // Whether every pixel of the window is its own and fully opaque, where the desktop can tell
     // (elsewhere a see-through window shows the background).
     virtual std::optional<bool> Opaque(const View& /*window*/) { return std::nullopt; }
+
+protected:
+    // The program the desktop launched last, as its child: a desktop ends it before what it runs on.
+    std::unique_ptr<Process> program_;
 };
 
 }  // namespace klikolov::testkit

@@ -28,7 +28,6 @@ constexpr Milliseconds kBusStartTimeout{5000};
 constexpr Milliseconds kShellStartTimeout{60000};
 constexpr Milliseconds kShellTermTimeout{5000};
 constexpr Milliseconds kBusTermTimeout{2000};
-constexpr Milliseconds kProgramTermTimeout{2000};
 constexpr Milliseconds kCallTimeout{10000};
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("GnomeSession: " + what); }
@@ -269,15 +268,6 @@ void GnomeSession::Launch(const std::filesystem::path& program,
     changes.insert(changes.end(), environment.begin(), environment.end());
     program_.reset();
     program_ = std::make_unique<Process>(program, std::vector<std::string>{}, changes, sessionDir_ / "program.log");
-}
-
-std::optional<ExitStatus> GnomeSession::WaitForExit(Milliseconds timeout) {
-    if (!program_) return std::nullopt;
-    return program_->WaitForExit(timeout);
-}
-
-void GnomeSession::EndProgram() {
-    if (program_) program_->Stop(kProgramTermTimeout);
 }
 
 std::vector<ShellWindow> GnomeSession::Windows() {

@@ -57,11 +57,6 @@ public:
     // platform is the game's own choice. `environment` adds or replaces variables.
     void Launch(const std::filesystem::path& program,
                 const std::vector<std::pair<std::string, std::string>>& environment = {}) override;
-    pid_t ProgramPid() const override { return program_ ? program_->Pid() : 0; }
-    bool ProgramRunning() override { return program_ && program_->Running(); }
-    std::optional<ExitStatus> WaitForExit(Milliseconds timeout) override;
-    void EndProgram() override;
-    std::string ProgramOutput() const override { return program_ ? program_->Output() : std::string(); }
 
     // --- The shell ---------------------------------------------------------------------------------
     // Runs JavaScript in the shell and returns its value as JSON; throws when the shell refuses it.
@@ -113,7 +108,6 @@ private:
     pid_t systemBusPid_ = 0;
     pid_t shellPid_ = 0;
     int captures_ = 0;
-    std::unique_ptr<Process> program_;
 };
 
 }  // namespace klikolov::testkit

@@ -438,14 +438,6 @@ void KWinSession::Launch(const std::filesystem::path& program,
     program_ = std::make_unique<Process>(program, std::vector<std::string>{}, changes, sessionDir_ / "program.log");
 }
 
-std::optional<ExitStatus> KWinSession::WaitForExit(Milliseconds timeout) {
-    return program_ ? program_->WaitForExit(timeout) : std::nullopt;
-}
-
-void KWinSession::EndProgram() {
-    if (program_) program_->Stop(kProgramTermTimeout);
-}
-
 // Loads the script into KWin, runs it and takes back what it printed: each line KWin logs as
 // "js: " between the script's own start and end marks.
 std::string KWinSession::RunScript(const std::string& body) {

@@ -51,11 +51,6 @@ public:
     // replaces variables. One program at a time: launching again ends the last one.
     void Launch(const std::filesystem::path& program,
                 const std::vector<std::pair<std::string, std::string>>& environment = {}) override;
-    pid_t ProgramPid() const override { return program_ ? program_->Pid() : 0; }
-    bool ProgramRunning() override { return program_ && program_->Running(); }
-    std::optional<ExitStatus> WaitForExit(Milliseconds timeout) override;
-    void EndProgram() override;
-    std::string ProgramOutput() const override { return program_ ? program_->Output() : std::string(); }
     // What KWin wrote so far.
     std::string CompositorOutput() const;
 
@@ -129,7 +124,6 @@ private:
     std::unique_ptr<XSession> screen_;  // the X server KWin draws into, if it takes no screenshots
     XWindowId outputWindow_ = 0;
     std::unique_ptr<Process> kwin_;
-    std::unique_ptr<Process> program_;
     std::unique_ptr<Process> backdrop_;
     std::unique_ptr<Bus> bus_;
     std::unique_ptr<Input> input_;

@@ -15,7 +15,6 @@ namespace klikolov::testkit {
 
 namespace {
 
-constexpr Milliseconds kProgramTermTimeout{2000};
 
 std::string ClassOf(::Display* display, Window window) {
     XClassHint hint{};
@@ -73,14 +72,6 @@ void XDesktop::Launch(const std::filesystem::path& program,
     changes.insert(changes.end(), environment.begin(), environment.end());
     program_.reset();
     program_ = session_->Start(program, {}, changes, "program-" + std::to_string(++launches_) + ".log");
-}
-
-std::optional<ExitStatus> XDesktop::WaitForExit(Milliseconds timeout) {
-    return program_ ? program_->WaitForExit(timeout) : std::nullopt;
-}
-
-void XDesktop::EndProgram() {
-    if (program_) program_->Stop(kProgramTermTimeout);
 }
 
 std::vector<XDesktop::Found> XDesktop::Windows() {

@@ -37,11 +37,6 @@ public:
     // variables.
     void Launch(const std::filesystem::path& program,
                 const std::vector<std::pair<std::string, std::string>>& environment = {}) override;
-    pid_t ProgramPid() const override { return program_ ? program_->Pid() : 0; }
-    bool ProgramRunning() override { return program_ && program_->Running(); }
-    std::optional<ExitStatus> WaitForExit(Milliseconds timeout) override;
-    void EndProgram() override;
-    std::string ProgramOutput() const override { return program_ ? program_->Output() : std::string(); }
 
     std::vector<View> Views() override;
     void Activate(const std::string& title) override;
@@ -66,7 +61,6 @@ private:
 
     std::unique_ptr<XSession> session_;
     std::unique_ptr<WindowManager> manager_;
-    std::unique_ptr<Process> program_;
     int launches_ = 0;
 };
 
