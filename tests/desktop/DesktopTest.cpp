@@ -116,7 +116,17 @@ protected:
         if (auto shown = ShownSettled(title); !shown) return shown;
         const Rect frame = desktop_->FindView(title).value_or(View{}).frame;
         if (!frame.Intersects(player_->Main().content)) return ::testing::AssertionSuccess();
-        desktop_->Move(title, {0, desktop_->OutputSize().height - frame.height});
+        // A desktop may still be placing the new window: the player drags it again until it is out
+        // of the way.
+        const Point corner{0, desktop_->OutputSize().height - frame.height};
+        if (!WaitUntil(
+                [&] {
+                    desktop_->Move(title, corner);
+                    const auto view = desktop_->FindView(title);
+                    return view && !view->frame.Intersects(player_->Main().content);
+                },
+                kSoon, 100ms))
+            return ::testing::AssertionFailure() << '"' << title << "\" stays over the main window";
         if (auto active = BecomesActive(title); !active) return active;
         return ShownSettled(title);
     }
