@@ -4,4 +4,4 @@
 set -euo pipefail
 runs="${1:-50}"
 build="${BUILD_DIR:-build}"
-KLIKOLOV_EXIT_RUNS="$runs" "$build/tests/desktop/wayland_tests" --gtest_filter='*EveryWayOfEnding*'
+KLIKOLOV_EXIT_RUNS="$runs" "$build/tests/desktop/desktop_tests" --gtest_filter='*EveryWayOfEnding*'

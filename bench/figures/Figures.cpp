@@ -10,7 +10,7 @@
 //   --quick    start-up and memory only, 8 runs each: for trying a change to the game
 //   --press    the press figure only (60 presses on the expert board): for comparing two builds of the
 //              game, run alternately
-#include "Player.h"
+#include "XPlayer.h"
 #include "Probes.h"
 #include "XSession.h"
 
@@ -42,8 +42,8 @@ namespace {
 using figures::Box;
 using figures::NowMs;
 using figures::SleepMs;
-using klikolov::play::Player;
-using xsession::Process;
+using klikolov::testkit::XPlayer;
+using klikolov::testkit::Process;
 using namespace std::chrono_literals;
 
 constexpr int kTicks = 20;
@@ -55,8 +55,8 @@ constexpr int kProbeSamples = 200;
 constexpr double kIdleMs = 10000;
 constexpr int kExpertSide = 700;
 constexpr int kExpert = 2;  // the item of "Úroveň"
-using xsession::kRed;
-using xsession::kWhite;
+using klikolov::testkit::kScreenRed;
+using klikolov::testkit::kScreenWhite;
 
 // Pauses between reads: close to an expected change, and while nothing is due.
 constexpr double kFinePauseMs = 0.2;
@@ -148,7 +148,7 @@ public:
         : programs_(std::move(programs)),
           verbose_(verbose),
           quick_(quick),
-          session_(xsession::Size{1280, 1024}),
+          session_(klikolov::testkit::Size{1280, 1024}),
           reader_(session_.Reader()) {}
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
@@ -159,7 +159,7 @@ public:
 private:
     std::unique_ptr<Process> Launch(const std::filesystem::path& program, const std::string& log,
                                     const std::vector<std::string>& arguments = {}) {
-        return session_.Start(program, arguments, klikolov::play::GameEnvironment(), log);
+        return session_.Start(program, arguments, klikolov::testkit::GameEnvironment(), log);
     }
 
     // Reads the box until `test` holds or the deadline passes. `since`: when the change could first happen.
@@ -176,7 +176,7 @@ private:
             SleepMs(pause(end));
         }
     }
-    bool BoardWhite(const Box& box) { return figures::AllOf(reader_.Read(box), box, kWhite); }
+    bool BoardWhite(const Box& box) { return figures::AllOf(reader_.Read(box), box, kScreenWhite); }
     bool WaitWhite(const Box& box, bool white, double timeoutMs) {
         const double deadline = NowMs() + timeoutMs;
         while (BoardWhite(box) != white) {
@@ -191,7 +191,7 @@ private:
     TickRun Ticks(XWindowId window, const Box& board, bool busy);
     std::vector<Sighting> Presses(XWindowId window, const Box& board, std::size_t wanted);
     XWindowId StartExpertGame(std::unique_ptr<Process>& game, const Box& startBoard);
-    void Park() { session_.MoveTo(xsession::Point{0, session_.ScreenSize().height - 1}); }
+    void Park() { session_.MoveTo(klikolov::testkit::Point{0, session_.ScreenSize().height - 1}); }
     void NewGame(XWindowId window) {
         session_.Focus(window);
         SleepMs(200);
@@ -210,22 +210,22 @@ private:
     Programs programs_;
     bool verbose_;
     bool quick_;  // start-up and memory only, a few runs: for trying a change to the game
-    xsession::XSession session_;
-    xsession::ScreenReader& reader_;
+    klikolov::testkit::XSession session_;
+    klikolov::testkit::ScreenReader& reader_;
 };
 
 // Starts the program once, unmeasured, and finds its board: the white area under the menu bar of the
 // window at the top. Its peak memory settled at start-up comes back too.
 Box Bench::Calibrate(const std::filesystem::path& program, const std::string& log, long& peakKiB) {
     auto process = Launch(program, log);
-    Player player(session_);
+    XPlayer player(session_);
     if (const auto found = player.FindTheGame(10s); !found)
         Fail(program.filename().string() + ": " + found.message() + "\n" + process->Output());
-    const xsession::Point at = player.ToRoot({0, 0});
+    const klikolov::testkit::Point at = player.ToRoot({0, 0});
     SleepMs(300);
     peakKiB = figures::PeakRssKiB(process->Pid());
     process->Stop();
-    return {at.x, at.y, klikolov::play::kStartBoard.width, klikolov::play::kStartBoard.height};
+    return {at.x, at.y, klikolov::testkit::kStartBoard.width, klikolov::testkit::kStartBoard.height};
 }
 
 // From just before the program is started to the first read that shows its whole board white. Each
@@ -241,7 +241,7 @@ StartUpRun Bench::TimeStartUp(const std::filesystem::path& program, const std::s
     double previousStart = start;
     for (;;) {
         const double before = NowMs();
-        bool white = figures::AllOf(reader_.Read(row), row, kWhite);
+        bool white = figures::AllOf(reader_.Read(row), row, kScreenWhite);
         const double after = NowMs();
         if (white) white = BoardWhite(board);
         if (white) {
@@ -264,7 +264,7 @@ StartUpRun Bench::TimeStartUp(const std::filesystem::path& program, const std::s
 
 // The smallest box holding every pixel of the board that is not white, if there is one.
 std::optional<Box> DrawnBox(const std::uint32_t* pixels, const Box& board) {
-    const auto drawn = xsession::BoundsOf(pixels, {board.width, board.height}, kWhite, false);
+    const auto drawn = klikolov::testkit::BoundsOf(pixels, {board.width, board.height}, kScreenWhite, false);
     if (!drawn) return std::nullopt;
     return Box{board.x + drawn->x, board.y + drawn->y, drawn->width, drawn->height};
 }
@@ -328,26 +328,26 @@ std::vector<Sighting> Bench::Presses(XWindowId window, const Box& board, std::si
         const double end = NowMs() + kTicks * kTickMs + 800;
         while (samples.size() < wanted && NowMs() < end) {
             const Sighting circle = Watch(
-                board, [&](const std::uint32_t* p) { return figures::AnyOf(p, board, kRed); }, NowMs(), end,
+                board, [&](const std::uint32_t* p) { return figures::AnyOf(p, board, kScreenRed); }, NowMs(), end,
                 [](double) { return kCoarsePauseMs; });
             if (!circle.found) break;
             const std::optional<Box> drawn = DrawnBox(reader_.Read(board), board);
             if (!drawn) continue;
             const Box box = *drawn;
-            session_.MoveTo(xsession::Point{box.x + box.width / 2, box.y + box.height / 2});
+            session_.MoveTo(klikolov::testkit::Point{box.x + box.width / 2, box.y + box.height / 2});
             SleepMs(30);
-            if (!figures::AnyOf(reader_.Read(box), box, kRed)) continue;  // a tick moved it meanwhile
+            if (!figures::AnyOf(reader_.Read(box), box, kScreenRed)) continue;  // a tick moved it meanwhile
             const double pressed = NowMs();
             XTestFakeButtonEvent(display, 1, 1, 0);
             XFlush(display);
             // Only the circle's box changes, so the board is white when that box is; a whole board
             // read confirms it (and, should anything else be drawn, the board is read until white).
             Sighting white = Watch(
-                box, [&](const std::uint32_t* q) { return figures::AllOf(q, box, kWhite); }, pressed, pressed + 500,
+                box, [&](const std::uint32_t* q) { return figures::AllOf(q, box, kScreenWhite); }, pressed, pressed + 500,
                 [](double) { return 0.0; });
             if (white.found && !BoardWhite(board))
                 white = Watch(
-                    board, [&](const std::uint32_t* q) { return figures::AllOf(q, board, kWhite); }, pressed,
+                    board, [&](const std::uint32_t* q) { return figures::AllOf(q, board, kScreenWhite); }, pressed,
                     pressed + 500, [](double) { return 0.0; });
             XTestFakeButtonEvent(display, 1, 0, 0);
             XSync(display, 0);
@@ -414,18 +414,18 @@ void Bench::RunPresses() {
     std::printf("Press figure: Xvfb %s, %ld CPUs, load average %s; %s\n", session_.DisplayName().c_str(),
                 sysconf(_SC_NPROCESSORS_ONLN), LoadAverage().c_str(), programs_.game.c_str());
     auto game = Launch(programs_.game, "game.log");
-    Player player(session_);
+    XPlayer player(session_);
     if (const auto found = player.FindTheGame(10s); !found) Fail(std::string(found.message()) + "\n" + game->Output());
     const XWindowId window = player.Main();
     session_.Focus(window);
     session_.KeyChord({XK_Control_L});  // the keyboard announced once, unmeasured, as in the whole run
     Park();
     SleepMs(1000);
-    if (const auto chosen = player.Choose(klikolov::play::Menu::Level, kExpert); !chosen)
+    if (const auto chosen = player.Choose(klikolov::testkit::Menu::Level, kExpert); !chosen)
         Fail(std::string("Úroveň > Expert: ") + chosen.message());
-    const xsession::Point at = player.ToRoot({0, 0});
+    const klikolov::testkit::Point at = player.ToRoot({0, 0});
     const Box expert{at.x, at.y, kExpertSide, kExpertSide};
-    if (!xsession::WaitUntil([&] { return session_.Geometry(window).width == kExpertSide && BoardWhite(expert); },
+    if (!klikolov::testkit::WaitUntil([&] { return session_.Geometry(window).width == kExpertSide && BoardWhite(expert); },
                              5s))
         Fail("the expert board did not show");
     SleepMs(300);
@@ -475,7 +475,7 @@ void Bench::Run() {
 
     // --- One long-running game: idle, two games on the start board, expert, a game's ticks, presses ---
     auto game = Launch(programs_.game, "game.log");
-    Player player(session_);
+    XPlayer player(session_);
     if (!player.FindTheGame(10s) || !WaitWhite(gameBoard, true, 10000))
         Fail("the game did not show its board\n" + game->Output());
     const XWindowId window = player.Main();
@@ -494,10 +494,10 @@ void Bench::Run() {
     const TickRun busy = Ticks(window, gameBoard, true);
 
     Note("after two games: %s", figures::MemoryLine(game->Pid()).c_str());
-    if (const auto chosen = player.Choose(klikolov::play::Menu::Level, kExpert); !chosen)
+    if (const auto chosen = player.Choose(klikolov::testkit::Menu::Level, kExpert); !chosen)
         Fail(std::string("Úroveň > Expert: ") + chosen.message());
     const Box expert{gameBoard.x, gameBoard.y, kExpertSide, kExpertSide};
-    if (!xsession::WaitUntil([&] { return session_.Geometry(window).width == kExpertSide && BoardWhite(expert); },
+    if (!klikolov::testkit::WaitUntil([&] { return session_.Geometry(window).width == kExpertSide && BoardWhite(expert); },
                              5s))
         Fail("the expert board did not show");
 
@@ -520,7 +520,7 @@ void Bench::Run() {
     const std::uint64_t ticksStart = figures::CpuNs(game->Pid());
     SleepMs(t0 + kTicks * kTickMs + 500 - NowMs());
     const double perTickMs = static_cast<double>(figures::CpuNs(game->Pid()) - ticksStart) / 1e6 / kTicks;
-    if (!figures::AnyOf(reader_.Read(expert), expert, kRed)) Fail("the expert game showed no circle");
+    if (!figures::AnyOf(reader_.Read(expert), expert, kScreenRed)) Fail("the expert game showed no circle");
 
     Note("after the expert game: %s", figures::MemoryLine(game->Pid()).c_str());
     const std::vector<Sighting> presses = Presses(window, expert, kPressSamples);

@@ -16,7 +16,7 @@ double NowMs();
 void SleepMs(double ms);
 
 // A rectangle of the screen: the harness's own.
-using Box = xsession::Rect;
+using Box = klikolov::testkit::Rect;
 
 bool AllOf(const std::uint32_t* pixels, const Box& box, std::uint32_t colour);
 bool AnyOf(const std::uint32_t* pixels, const Box& box, std::uint32_t colour);

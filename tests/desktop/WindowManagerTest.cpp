@@ -1,30 +1,34 @@
-// The real game under real X window managers (openbox, xfwm4): where its frames stand on every level,
-// what the frame's buttons may do to it, a minimised information window chosen again, the window
-// class docks match with the desktop entry, and the end with information windows open.
-#include "Player.h"
+// What only real X window managers (openbox, xfwm4) show of the real game, beside the desktops'
+// shared checks (DesktopTest.cpp, whose openbox and xfwm4 rows these managers are): where its frames
+// stand on every level, what the frame's buttons may do to it, a minimised information window
+// chosen again.
+#include "ScreenOnFailure.h"
 #include "WindowManager.h"
+#include "XDesktop.h"
+#include "XPlayer.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
 
 using namespace std::chrono_literals;
-using klikolov::play::Count;
-using klikolov::play::Menu;
-using klikolov::play::Player;
-using xsession::Point;
-using xsession::Rect;
-using xsession::Size;
-using xsession::WaitUntil;
-using xsession::WindowManager;
-using xsession::XSession;
+using klikolov::testkit::Count;
+using klikolov::testkit::Menu;
+using klikolov::testkit::XPlayer;
+using klikolov::testkit::Point;
+using klikolov::testkit::Rect;
+using klikolov::testkit::Size;
+using klikolov::testkit::WaitUntil;
+using klikolov::testkit::WindowManager;
+using klikolov::testkit::XSession;
 
-using klikolov::play::kSoon;  // the deadline for what the game does at once
+using klikolov::testkit::kSoon;  // the deadline for what the game does at once
 constexpr auto kStartUp = 15000ms;
 constexpr Point kMainFrame{191, 0};
 constexpr Point kInfoFrame{275, 100};
@@ -32,19 +36,13 @@ constexpr Point kInfoFrame{275, 100};
 class WindowManagerTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        session_ = std::make_unique<XSession>(Size{1280, 1024});
-        manager_ = std::make_unique<WindowManager>(*session_, GetParam());
-        session_->Launch(KLIKOLOV_BINARY, {}, {{"QT_QPA_PLATFORM", "xcb"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}});
-        player_ = std::make_unique<Player>(*session_);
-        ASSERT_TRUE(player_->FindTheGame(kStartUp)) << session_->ProgramOutput();
-    }
-
-    void TearDown() override {
-        if (!session_ || !HasFailure()) return;
-        const std::string file = ::testing::TempDir() + "klikolov-" + GetParam() + "-" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ppm";
-        if (session_->CaptureScreen().WritePpm(file)) std::cerr << "the screen is saved as " << file << '\n';
-        std::cerr << "the game's output:\n" << session_->ProgramOutput() << '\n';
+        desktop_ = std::make_unique<klikolov::testkit::XDesktop>(GetParam());
+        session_ = &desktop_->Session();
+        manager_ = desktop_->Manager();
+        screen_.emplace(*desktop_);
+        desktop_->Launch(KLIKOLOV_BINARY);
+        player_ = std::make_unique<XPlayer>(*session_);
+        ASSERT_TRUE(player_->FindTheGame(kStartUp)) << desktop_->ProgramOutput();
     }
 
     // Waits for the window's frame to stand at the place with the window's inside this wide.
@@ -71,9 +69,11 @@ protected:
         return window.value_or(0);
     }
 
-    std::unique_ptr<XSession> session_;
-    std::unique_ptr<WindowManager> manager_;
-    std::unique_ptr<Player> player_;
+    std::unique_ptr<klikolov::testkit::XDesktop> desktop_;
+    XSession* session_ = nullptr;        // the desktop's X server
+    WindowManager* manager_ = nullptr;  // and its window manager
+    std::optional<klikolov::testkit::ScreenOnFailure> screen_;
+    std::unique_ptr<XPlayer> player_;
 };
 
 TEST_P(WindowManagerTest, FramesStandAtTheirDesignedPlacesOnEveryLevelAndTheMainWindowKeepsItsSize) {
@@ -105,18 +105,18 @@ TEST_P(WindowManagerTest, FramesStandAtTheirDesignedPlacesOnEveryLevelAndTheMain
     manager_->RequestState(main, "_NET_WM_STATE_ABOVE", false);
     ASSERT_TRUE(WaitUntil([&] { return !manager_->HasState(main, "_NET_WM_STATE_ABOVE"); }, kSoon));
 
-    const XWindowId about = OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
-    EXPECT_TRUE(FrameSettles(about, kInfoFrame, klikolov::play::kInfoWindow.width));
+    const XWindowId about = OpenInfoWindow(klikolov::testkit::kAboutItem, klikolov::testkit::kAboutTitle);
+    EXPECT_TRUE(FrameSettles(about, kInfoFrame, klikolov::testkit::kInfoWindow.width));
 }
 
 TEST_P(WindowManagerTest, AMinimisedInformationWindowChosenAgainComesBackInFrontAndActive) {
-    const XWindowId about = OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
+    const XWindowId about = OpenInfoWindow(klikolov::testkit::kAboutItem, klikolov::testkit::kAboutTitle);
     ASSERT_NE(about, 0u);
     ASSERT_TRUE(player_->Painted(about) || WaitUntil([&] { return player_->Painted(about); }, kSoon));
     manager_->Minimise(about);
     ASSERT_TRUE(WaitUntil([&] { return manager_->IsMinimised(about); }, kSoon)) << "the window did not minimise";
 
-    ASSERT_TRUE(player_->Choose(Menu::Help, klikolov::play::kAboutItem));
+    ASSERT_TRUE(player_->Choose(Menu::Help, klikolov::testkit::kAboutItem));
     EXPECT_TRUE(WaitUntil(
         [&] {
             return !manager_->IsMinimised(about) && manager_->Active() == about && manager_->Topmost() == about;
@@ -124,86 +124,7 @@ TEST_P(WindowManagerTest, AMinimisedInformationWindowChosenAgainComesBackInFront
         kSoon, 10ms))
         << "minimised " << manager_->IsMinimised(about) << ", active " << manager_->Active().value_or(0)
         << ", topmost " << manager_->Topmost().value_or(0) << ", the window " << about;
-    EXPECT_TRUE(FrameSettles(about, kInfoFrame, klikolov::play::kInfoWindow.width));
-}
-
-TEST_P(WindowManagerTest, AnInformationWindowBehindTheMainWindowChosenAgainComesToTheFrontAndActive) {
-    const XWindowId about = OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
-    ASSERT_NE(about, 0u);
-    ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == about; }, kSoon, 10ms));
-    // A press on the board puts the main window in front: it counts a wrong click.
-    const auto wrongZero = player_->CaptureCount(Count::WrongClicks);
-    player_->Press({20, 280});
-    ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::WrongClicks) != wrongZero; }, kSoon, 10ms));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return manager_->Active() == player_->Main() && manager_->Topmost() == player_->Main(); }, kSoon, 10ms));
-
-    ASSERT_TRUE(player_->Choose(Menu::Help, klikolov::play::kAboutItem));
-    EXPECT_TRUE(WaitUntil([&] { return manager_->Active() == about && manager_->Topmost() == about; }, kSoon, 10ms))
-        << "active " << manager_->Active().value_or(0) << ", topmost " << manager_->Topmost().value_or(0)
-        << ", the window " << about;
-}
-
-// The keyboard shortcuts belong to the main window: they do nothing while "O hre" is active, and
-// work again once the main window is activated, also by a press straight on its menu bar.
-TEST_P(WindowManagerTest, ShortcutsWorkAfterTheMainWindowIsActivatedThroughItsMenu) {
-    const auto wrongZero = player_->CaptureCount(Count::WrongClicks);
-    player_->Press({150, 150});
-    ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::WrongClicks) != wrongZero; }, kSoon, 10ms));
-    const auto wrongOne = player_->CaptureCount(Count::WrongClicks);
-
-    // With "O hre" active, Ctrl+N is not the game's: the wrong click stays counted. The Return after
-    // it closes "O hre" (its OK button has the focus): once it is gone, Ctrl+N has been dealt with.
-    XWindowId about = OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
-    ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == about; }, kSoon, 10ms));
-    ASSERT_TRUE(player_->WaitForFocus(about));
-    session_->KeyChord({XK_Control_L, XK_n});
-    session_->KeyChord({XK_Return});
-    ASSERT_TRUE(WaitUntil([&] { return !session_->IsMapped(about); }, kSoon, 10ms)) << "Return did not reach O hre";
-    EXPECT_EQ(player_->CaptureCount(Count::WrongClicks), wrongOne) << "Ctrl+N started a game from \"O hre\"";
-
-    for (const klikolov::play::MenuChoice& c : klikolov::play::kChoicesFromAnotherWindow) {
-        SCOPED_TRACE(c.what);
-        // "O hre" again, active; then straight to the main window's menu.
-        about = OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
-        ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == about; }, kSoon, 10ms));
-        ASSERT_TRUE(player_->Choose(c.menu, c.item));
-        ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == player_->Main(); }, kSoon, 10ms));
-        if (c.menu == Menu::Level) {
-            ASSERT_TRUE(FrameSettles(player_->Main(), kMainFrame, 700));
-            player_->SetBoard({700, 700});
-        }
-        // A wrong click for Ctrl+N to forget.
-        const auto before = player_->CaptureCount(Count::WrongClicks);
-        player_->Press({5, 5});
-        ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::WrongClicks) != before; }, kSoon, 10ms));
-
-        ASSERT_TRUE(player_->WaitForFocus(player_->Main()));
-        session_->KeyChord({XK_Control_L, XK_n});
-        EXPECT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::WrongClicks) == wrongZero; }, kSoon, 10ms))
-            << "Ctrl+N did nothing";
-        EXPECT_TRUE(player_->WaitForCircle(3000ms)) << "no circle after Ctrl+N";
-        session_->KeyChord({XK_Control_L, XK_p});
-        const auto box = session_->WaitForWindow(klikolov::play::kEndBoxTitle, kSoon);
-        ASSERT_TRUE(box) << "Ctrl+P did nothing";
-        ASSERT_TRUE(WaitUntil([&] { return manager_->Active() == *box; }, kSoon, 10ms));
-        ASSERT_TRUE(player_->WaitForFocus(*box));
-        session_->KeyChord({XK_Return});
-        ASSERT_TRUE(WaitUntil([&] { return !session_->IsMapped(*box); }, kSoon, 10ms)) << "the box stayed";
-    }
-}
-
-TEST_P(WindowManagerTest, TheWindowClassIsTheDesktopEntrysAndClosingTheMainWindowEndsTheGame) {
-    const auto [instance, windowClass] = manager_->Class(player_->Main());
-    EXPECT_FALSE(windowClass.empty());
-    EXPECT_EQ(windowClass, klikolov::play::EntryWindowClass(KLIKOLOV_DESKTOP_ENTRY)) << "docks match the window to its desktop entry by its class";
-
-    OpenInfoWindow(klikolov::play::kAboutItem, klikolov::play::kOHreTitle);
-    OpenInfoWindow(klikolov::play::kAuthorItem, klikolov::play::kAuthorTitle);
-    session_->RequestClose(player_->Main());
-    const auto status = session_->WaitForExit(kSoon);
-    ASSERT_TRUE(status) << "the game still runs after its main window was closed";
-    EXPECT_TRUE(status->Exited() && status->Code() == 0) << status->Describe();
+    EXPECT_TRUE(FrameSettles(about, kInfoFrame, klikolov::testkit::kInfoWindow.width));
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, WindowManagerTest, ::testing::Values("openbox", "xfwm4"));

@@ -1,13 +1,16 @@
-// Whole-program tests: the real game on its own X server, played with real keys and presses, checked by its pixels.
-#include "Player.h"
+// What only the bare X server shows of the real game, beside the desktops' shared checks
+// (tests/desktop/DesktopTest.cpp, whose xvfb row is this server): a new game resetting the counts and
+// a double-click's two presses, no tick while the end-of-game box waits, every mouse button, every
+// level's board and count row, the information windows' sizes, and toolkit options doing nothing.
+#include "ScreenOnFailure.h"
+#include "XDesktop.h"
+#include "XPlayer.h"
 #include "XSession.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,8 +19,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using namespace klikolov::play;
-using xsession::WaitUntil;
+using namespace klikolov::testkit;
+using klikolov::testkit::WaitUntil;
 
 // How long the game may take to show its board.
 constexpr auto kStartUp = 10000ms;
@@ -28,22 +31,13 @@ constexpr auto kLongerThanATick = 1200ms;
 class KlikolovTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        session_ = std::make_unique<XSession>(Size{1280, 1024});
-        session_->Launch(KLIKOLOV_BINARY, {}, GameEnvironment());
-        player_ = std::make_unique<Player>(*session_);
-        ASSERT_TRUE(player_->FindTheGame(kStartUp)) << session_->ProgramOutput();
+        desktop_ = std::make_unique<XDesktop>();
+        session_ = &desktop_->Session();
+        screen_.emplace(*desktop_);
+        desktop_->Launch(KLIKOLOV_BINARY);
+        player_ = std::make_unique<XPlayer>(*session_);
+        ASSERT_TRUE(player_->FindTheGame(kStartUp)) << desktop_->ProgramOutput();
         window_ = player_->Main();
-    }
-
-    void TearDown() override {
-        if (!session_ || !HasFailure()) return;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("klikolov-") + info->test_suite_name() + "." + info->name() + ".ppm";
-        std::replace(name.begin(), name.end(), '/', '_');
-        const std::string file = ::testing::TempDir() + name;
-        if (session_->ProgramRunning() && session_->CaptureScreen().WritePpm(file))
-            std::cerr << "the screen is saved as " << file << '\n';
-        std::cerr << "the game's output:\n" << session_->ProgramOutput() << '\n';
     }
 
     Image CaptureCount(Count count) { return player_->CaptureCount(count); }
@@ -59,62 +53,19 @@ protected:
             for (int x = 10; x < board.Width() - 10; x += 7) {
                 bool clear = true;
                 for (int dy = -8; dy <= 8 && clear; ++dy)
-                    for (int dx = -8; dx <= 8 && clear; ++dx) clear = board.Pixel(x + dx, y + dy) == xsession::kWhite;
+                    for (int dx = -8; dx <= 8 && clear; ++dx) clear = board.Pixel(x + dx, y + dy) == klikolov::testkit::kScreenWhite;
                 if (clear) return {x, y};
             }
         ADD_FAILURE() << "the board has no white spot";
         return {};
     }
 
-    std::unique_ptr<XSession> session_;
-    std::unique_ptr<Player> player_;
+    std::unique_ptr<XDesktop> desktop_;
+    XSession* session_ = nullptr;  // the desktop's X server
+    std::optional<ScreenOnFailure> screen_;
+    std::unique_ptr<XPlayer> player_;
     XWindowId window_ = 0;
 };
-
-TEST_F(KlikolovTest, StartsWithAWhite300By303BoardUnderTheMenuBarAndBothCountsAtZero) {
-    EXPECT_EQ(player_->BoardOrigin().x, 0) << "the board starts at the client area's left edge";
-    EXPECT_GT(player_->BoardOrigin().y, 0) << "the menu bar sits above the board";
-    EXPECT_EQ(session_->Geometry(window_).width, kStartBoard.width);
-
-    EXPECT_TRUE(player_->CaptureBoard().All(xsession::kWhite));
-    EXPECT_FALSE(player_->CaptureBoard({kStartBoard.width, 0, 1, kStartBoard.height}).All(xsession::kWhite))
-        << "the board reaches past x=299";
-    EXPECT_FALSE(player_->CaptureBoard({0, kStartBoard.height, kStartBoard.width, 1}).All(xsession::kWhite))
-        << "the board reaches past y=302";
-
-    // Both counts read "0": the same digit in the same font looks the same pixel for pixel.
-    const Image caught = CaptureCount(Count::Caught);
-    EXPECT_FALSE(caught.All(caught.Pixel(0, 0))) << "the caught count shows nothing";
-    EXPECT_EQ(caught, CaptureCount(Count::WrongClicks));
-
-    EXPECT_FALSE(WaitUntil([&] { return player_->CaptureBoard().Any(xsession::kRed); }, kLongerThanATick, kQuietPoll))
-        << "a circle appeared without a game";
-}
-
-TEST_F(KlikolovTest, ACircleComesASecondAfterNewGameAndCatchingItWipesTheBoardAndCountsOne) {
-    const Image caughtZero = CaptureCount(Count::Caught);
-    const Image wrongZero = CaptureCount(Count::WrongClicks);
-
-    Keys({XK_Control_L, XK_n});
-    const auto started = xsession::Clock::now();
-    const auto circle = player_->WaitForCircle(kSoon);
-    ASSERT_TRUE(circle) << "no circle after Ctrl+N";
-    EXPECT_GE(xsession::Clock::now() - started, 800ms) << "the first circle came before its tick";
-
-    player_->Press(circle->Centre());
-    EXPECT_TRUE(player_->WaitForWhite(*circle, kSoon)) << "the caught circle stayed on the board";
-    ASSERT_TRUE(WaitUntil([&] { return CaptureCount(Count::Caught) != caughtZero; }, kSoon))
-        << "the caught count did not change";
-    EXPECT_TRUE(player_->CaptureBoard().All(xsession::kWhite)) << "a catch left something on the board";
-    const Image caughtOne = CaptureCount(Count::Caught);
-    EXPECT_EQ(CaptureCount(Count::WrongClicks), wrongZero) << "a catch counted as a wrong click";
-
-    // A press on white is a wrong click: its count now reads "1" as the caught count does.
-    player_->Press(WhiteSpot());
-    EXPECT_TRUE(WaitUntil([&] { return CaptureCount(Count::WrongClicks) == caughtOne; }, kSoon))
-        << "the wrong-click count does not read as the caught count's \"1\"";
-    EXPECT_EQ(CaptureCount(Count::Caught), caughtOne) << "a wrong click changed the caught count";
-}
 
 TEST_F(KlikolovTest, NewGameResetsTheCountsAndBothPressesOfADoubleClickCount) {
     // Before the first tick of a game the whole board is white.
@@ -153,7 +104,7 @@ TEST_F(KlikolovTest, InterruptingStopsTheCirclesAndAsksForOkBeforeTheBoardTakesP
     ASSERT_TRUE(WaitUntil([&] { return player_->Painted(*box); }, kSoon)) << "the message box never showed";
     // While the box is open the board takes no press, and no tick moves the circle: a tick would
     // first wipe the circle's box, a press would change the count.
-    const Player::BoardWatch board = player_->WatchBoard();
+    const XPlayer::BoardWatch board = player_->WatchBoard();
     player_->Press(WhiteSpot());
     EXPECT_FALSE(WaitUntil([&] { return player_->Changed(board) || CaptureCount(Count::WrongClicks) != wrongZero; },
                            kLongerThanATick, kQuietPoll))
@@ -211,14 +162,14 @@ TEST_P(ChooseLevel, TheBoardBecomesAWhiteSquareWithTheCountRowBelowIt) {
     // A white square of exactly that side: white inside, and neither the column right of it nor
     // the row below it white.
     const auto whiteSquare = [&] {
-        return player_->CaptureBoard().All(xsession::kWhite) &&
-               !player_->CaptureBoard({level.side, 0, 1, level.side}).All(xsession::kWhite) &&
-               !player_->CaptureBoard({0, level.side, level.side, 1}).All(xsession::kWhite);
+        return player_->CaptureBoard().All(klikolov::testkit::kScreenWhite) &&
+               !player_->CaptureBoard({level.side, 0, 1, level.side}).All(klikolov::testkit::kScreenWhite) &&
+               !player_->CaptureBoard({0, level.side, level.side, 1}).All(klikolov::testkit::kScreenWhite);
     };
     EXPECT_TRUE(WaitUntil(whiteSquare, kSoon)) << "the board is no white " << level.side << " x " << level.side
                                                << " square; the window is " << session_->Geometry(window_);
     EXPECT_EQ(session_->Geometry(window_).width, level.side);
-    EXPECT_EQ(player_->CaptureBoard({level.side - 1, level.side - 1, 1, 1}).Pixel(0, 0), xsession::kWhite);
+    EXPECT_EQ(player_->CaptureBoard({level.side - 1, level.side - 1, 1, 1}).Pixel(0, 0), klikolov::testkit::kScreenWhite);
     // The same row of captions and counts, moved down to its place below the new board.
     EXPECT_TRUE(WaitUntil([&] { return CaptureCountRow(level.countTop) == countRow; }, kSoon))
         << "the count row is not at y=" << level.countTop;
@@ -248,46 +199,11 @@ TEST_P(OpenInfoWindow, ItOpensFromPomocAndOkHidesIt) {
     EXPECT_EQ((Size{geometry.width, geometry.height}), (Size{kInfoWindow.width, kInfoWindow.height}));
 
     EXPECT_TRUE(player_->CloseInfoWindow(info));
-    EXPECT_TRUE(session_->ProgramRunning());
+    EXPECT_TRUE(desktop_->ProgramRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P(HelpMenu, OpenInfoWindow,
                          ::testing::Values(InfoCase{"OHre", kAboutItem, "O hre"}, InfoCase{"Autor", kAuthorItem, "Autor"}),
-                         [](const auto& test) { return std::string(test.param.name); });
-
-// The ways to end the game; each ends the whole program at once, with success.
-class EndTheGame;
-struct EndCase {
-    const char* name;
-    void (EndTheGame::*end)();
-};
-
-void PrintTo(const EndCase& way, std::ostream* out) { *out << way.name; }
-
-class EndTheGame : public KlikolovTest, public ::testing::WithParamInterface<EndCase> {
-public:
-    void CtrlX() { Keys({XK_Control_L, XK_x}); }
-    void ExitFromTheMenu() { ASSERT_TRUE(player_->Choose(Menu::Game, kExitItem)); }
-    void CloseTheMainWindowWhileOHreIsOpen() {
-        XWindowId info = 0;
-        ASSERT_TRUE(player_->OpenInfoWindow(kAboutItem, &info));
-        session_->RequestClose(window_);
-    }
-};
-
-TEST_P(EndTheGame, TheProgramEndsWithSuccess) {
-    (this->*GetParam().end)();
-    ASSERT_FALSE(HasFatalFailure());
-    const auto exit = session_->WaitForExit(5000ms);
-    ASSERT_TRUE(exit) << "the program is still running";
-    EXPECT_TRUE(exit->Exited() && exit->Code() == 0) << "the program " << exit->Describe();
-}
-
-INSTANTIATE_TEST_SUITE_P(Ways, EndTheGame,
-                         ::testing::Values(EndCase{"CtrlX", &EndTheGame::CtrlX},
-                                           EndCase{"ExitFromTheMenu", &EndTheGame::ExitFromTheMenu},
-                                           EndCase{"ClosingTheMainWindowWhileOHreIsOpen",
-                                                   &EndTheGame::CloseTheMainWindowWhileOHreIsOpen}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // The game takes no command-line arguments, and Qt's own options do nothing either: started with

@@ -1,5 +1,5 @@
 // The monkey: the sanitizer build of the game played at random with real input; no death, no hang, no miscount.
-#include "Player.h"
+#include "XPlayer.h"
 #include "XSession.h"
 
 #include <X11/keysym.h>
@@ -25,9 +25,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using namespace klikolov::play;
-using xsession::Clock;
-using xsession::WaitUntil;
+using namespace klikolov::testkit;
+using klikolov::testkit::Clock;
+using klikolov::testkit::WaitUntil;
 using TimePoint = Clock::time_point;
 
 // How long to play and with which seed: --seconds=N and --seed=S, or KLIKOLOV_MONKEY_SECONDS and
@@ -150,7 +150,7 @@ struct Stats {
 
 class Monkey {
 public:
-    Monkey(XSession& session, Player& player, std::uint64_t seed) : session_(session), player_(player), random_(seed) {}
+    Monkey(XSession& session, XPlayer& player, std::uint64_t seed) : session_(session), player_(player), random_(seed) {}
 
     // Reads the two counts' "0", which both show at start.
     void Start() {
@@ -224,7 +224,7 @@ public:
             return;
         }
         // The circle of the last game may still be there: the new game's first tick wipes it.
-        const Player::BoardWatch before = player_.WatchBoard();
+        const XPlayer::BoardWatch before = player_.WatchBoard();
         const bool circle = WaitUntil([&] { return player_.Changed(before); }, kSoon) && player_.WaitForCircle(kSoon);
         if (!circle) {
             Fail() << "after play, Ctrl+N brought no new circle";
@@ -344,7 +344,7 @@ private:
         std::vector<Point> candidates;
         if (const auto red = RedBounds(board); atCircle && red) {
             const int pick = Uniform(0, 9);
-            const Rgb colour = pick < 5 ? xsession::kRed : pick < 8 ? xsession::kBlack : xsession::kWhite;
+            const Rgb colour = pick < 5 ? klikolov::testkit::kScreenRed : pick < 8 ? klikolov::testkit::kScreenBlack : klikolov::testkit::kScreenWhite;
             for (int y = std::max(0, red->y - 2); y < std::min(size.height, red->y + red->height + 2); ++y)
                 for (int x = std::max(0, red->x - 2); x < std::min(size.width, red->x + red->width + 2); ++x)
                     if (board.Pixel(x, y) == colour) candidates.push_back({x, y});
@@ -357,7 +357,7 @@ private:
             if (std::any_of(covering.begin(), covering.end(), [&](const Rect& r) { return r.Contains(root); }))
                 continue;
             const Rgb colour = board.Pixel(p);
-            if (colour == xsession::kRed || colour == xsession::kWhite || colour == xsession::kBlack) return p;
+            if (colour == klikolov::testkit::kScreenRed || colour == klikolov::testkit::kScreenWhite || colour == klikolov::testkit::kScreenBlack) return p;
         }
         return std::nullopt;
     }
@@ -368,7 +368,7 @@ private:
         const Point origin = player_.ToRoot({0, 0});
         for (int y = 0; y < board.Height(); ++y)
             for (int x = 0; x < board.Width(); ++x) {
-                if (board.Pixel(x, y) == xsession::kWhite) continue;
+                if (board.Pixel(x, y) == klikolov::testkit::kScreenWhite) continue;
                 const Point root{origin.x + x, origin.y + y};
                 if (std::none_of(covering.begin(), covering.end(), [&](const Rect& r) { return r.Contains(root); }))
                     return false;
@@ -380,7 +380,7 @@ private:
     std::optional<WindowInfo> TopInfoWindow() {
         std::optional<WindowInfo> top;
         for (const WindowInfo& w : session_.TopLevelWindows())
-            if (w.mapped && (w.title == kOHreTitle || w.title == kAuthorTitle)) top = w;  // bottom to top
+            if (w.mapped && (w.title == kAboutTitle || w.title == kAuthorTitle)) top = w;  // bottom to top
         return top;
     }
 
@@ -388,7 +388,7 @@ private:
     // error box, no menu left open.
     void CheckWindows(const char* when) {
         for (const WindowInfo& w : session_.TopLevelWindows()) {
-            if (!w.mapped || w.id == player_.Main() || w.title == kOHreTitle || w.title == kAuthorTitle) continue;
+            if (!w.mapped || w.id == player_.Main() || w.title == kAboutTitle || w.title == kAuthorTitle) continue;
             if (w.geometry.width <= 3 && w.geometry.height <= 3) continue;  // the toolkit's own little helpers
             Fail() << "an unexpected window is open " << when << ": \"" << w.title << "\", " << w.geometry
                    << (w.overrideRedirect ? " (a popup)" : "");
@@ -424,7 +424,7 @@ private:
         const TimePoint read = Clock::now();
         const Image before = player_.CaptureBoard(around);
         const Rgb under = before.Pixel(target.x - around.x, target.y - around.y);
-        const bool expectCatch = under == xsession::kRed;
+        const bool expectCatch = under == klikolov::testkit::kScreenRed;
         const Image caughtBefore = shown_.at(caught_);
         const Image wrongBefore = shown_.at(wrong_);
 
@@ -446,7 +446,7 @@ private:
         const TimePoint answered = Clock::now();
         std::ostringstream what;
         what << "button " << button << " at (" << target.x << ", " << target.y << ") on "
-             << (expectCatch ? "red" : under == xsession::kBlack ? "black" : "white") << " of the " << board.width
+             << (expectCatch ? "red" : under == klikolov::testkit::kScreenBlack ? "black" : "white") << " of the " << board.width
              << " board";
         Log(what.str());
         if (!counted) {
@@ -550,7 +550,7 @@ private:
         toTheEnd_ = false;
         ++stats_.gamesToTheEnd;
         Log("the game has had its twenty circles");
-        const Player::BoardWatch board = player_.WatchBoard();
+        const XPlayer::BoardWatch board = player_.WatchBoard();
         if (WaitUntil([&] { return player_.Changed(board); }, kTick + kAfterTick, kQuietPoll))
             Fail() << "the board changed after the game's twentieth circle";
     }
@@ -632,7 +632,7 @@ private:
 
     void OpenInfo() {
         const bool ohre = Uniform(0, 1) == 0;
-        const char* title = ohre ? kOHreTitle : kAuthorTitle;
+        const char* title = ohre ? kAboutTitle : kAuthorTitle;
         Log(std::string("Pomoc > ") + title);
         XWindowId window = 0;
         if (const auto opened = player_.OpenInfoWindow(ohre ? kAboutItem : kAuthorItem, &window); !opened) {
@@ -680,7 +680,7 @@ private:
     }
 
     XSession& session_;
-    Player& player_;
+    XPlayer& player_;
     std::mt19937_64 random_;
     Ticks ticks_;
     int caught_ = 0;
@@ -706,7 +706,7 @@ TEST(MonkeyPlay, TheGameSurvivesRandomPlayAndItsCountsFollowEveryPress) {
     // Leaks are reported at the end, none suppressed.
     session.Launch(KLIKOLOV_BINARY, {},
                    GameEnvironment({{"ASAN_OPTIONS", "detect_leaks=1"}, {"UBSAN_OPTIONS", "print_stacktrace=1"}}));
-    Player player(session);
+    XPlayer player(session);
     ASSERT_TRUE(player.FindTheGame(kStartUp)) << session.ProgramOutput();
 
     Monkey monkey(session, player, gOptions.seed);

@@ -1,5 +1,5 @@
 // Whole-program test under strace: the game writes no file, runs no program, talks only to its display (and bus).
-#include "Player.h"
+#include "XPlayer.h"
 #include "XSession.h"
 
 #include <X11/keysym.h>
@@ -29,8 +29,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using namespace klikolov::play;
-using xsession::WaitUntil;
+using namespace klikolov::testkit;
+using klikolov::testkit::WaitUntil;
 namespace fs = std::filesystem;
 
 constexpr auto kStartUp = 30000ms;  // starting under a tracer is slow
@@ -289,7 +289,7 @@ TEST_P(NoFilesNoNetwork, AGameLevelsAndInformationWindowsWriteNothingRunNothingA
     session_->Launch("strace", strace, environment);
 
     // A game: a catch, a wrong click with the right button; a level; both information windows; Ctrl+X.
-    Player player(*session_);
+    XPlayer player(*session_);
     ASSERT_TRUE(player.FindTheGame(kStartUp)) << session_->ProgramOutput();
     player.Keys({XK_Control_L, XK_n});
     const auto circle = player.WaitForCircle(kSoon);

@@ -5,7 +5,7 @@
 // the unpacked zip), KLIKOLOV_PUBLISHER, KLIKOLOV_WINE and KLIKOLOV_WINESERVER.
 //
 // The cases run in the order written, on one installation: the last one uninstalls it.
-#include "Player.h"
+#include "XPlayer.h"
 #include "WinePrefix.h"
 #include "XSession.h"
 
@@ -30,13 +30,13 @@
 namespace {
 
 using namespace std::chrono_literals;
-using namespace klikolov::play;
-using xsession::Clock;
-using xsession::ExitStatus;
-using xsession::Process;
-using xsession::RegistryValues;
-using xsession::WaitUntil;
-using xsession::WinePrefix;
+using namespace klikolov::testkit;
+using klikolov::testkit::Clock;
+using klikolov::testkit::ExitStatus;
+using klikolov::testkit::Process;
+using klikolov::testkit::RegistryValues;
+using klikolov::testkit::WaitUntil;
+using klikolov::testkit::WinePrefix;
 
 constexpr auto kStartUp = 60s;
 constexpr auto kInstall = 120s;
@@ -105,7 +105,7 @@ std::optional<ShellLink> ReadShellLink(const std::filesystem::path& file) {
         const std::size_t size = count * ((flags & kUnicode) ? 2 : 1);
         const std::string raw = at + 2 + size <= bytes.size() ? bytes.substr(at + 2, size) : std::string();
         at += 2 + size;
-        std::string text = (flags & kUnicode) ? xsession::Utf8FromUtf16(raw) : raw;
+        std::string text = (flags & kUnicode) ? klikolov::testkit::Utf8FromUtf16(raw) : raw;
         // Wine counts the terminating zero in.
         while (!text.empty() && text.back() == '\0') text.pop_back();
         return text;
@@ -313,7 +313,7 @@ protected:
     }
 
     // Starts the installed Klikolov.exe at this many dots per inch (96 is 100 %) and finds its board.
-    ::testing::AssertionResult StartGame(Player& player, unsigned dpi) {
+    ::testing::AssertionResult StartGame(XPlayer& player, unsigned dpi) {
         dpi_ = dpi;
         if (!it().wine->SetDword(kDesktopKey, "LogPixels", dpi)) return ::testing::AssertionFailure() << "reg add failed";
         // Wine 10's desktop process, which outlives a program by a few seconds, keeps the DPI it
@@ -323,7 +323,7 @@ protected:
         return player.FindTheGame(kStartUp);
     }
     // Ctrl+X, and the program is gone with exit code 0.
-    void EndGame(Player& player) {
+    void EndGame(XPlayer& player) {
         player.Keys({XK_Control_L, XK_x});
         const auto exit = game_->WaitForExit(10s);
         ASSERT_TRUE(exit) << "Ctrl+X did not end the program";
@@ -336,11 +336,11 @@ protected:
 
     // A game at `scale` times the board's pixels: Ctrl+N, the circle, in exact blocks, and a press on
     // its centre catches it.
-    void PlayAtScale(Player& player, int scale, const std::string& screenshot) {
+    void PlayAtScale(XPlayer& player, int scale, const std::string& screenshot) {
         player.SetBoard({kStartBoard.width * scale, kStartBoard.height * scale});
         ASSERT_EQ(it().session->Geometry(player.Main()).width, kStartBoard.width * scale);
-        EXPECT_TRUE(player.CaptureBoard().All(xsession::kWhite)) << "the board is not white all over";
-        EXPECT_FALSE(player.CaptureBoard({0, player.Board().height, player.Board().width, 1}).All(xsession::kWhite))
+        EXPECT_TRUE(player.CaptureBoard().All(klikolov::testkit::kScreenWhite)) << "the board is not white all over";
+        EXPECT_FALSE(player.CaptureBoard({0, player.Board().height, player.Board().width, 1}).All(klikolov::testkit::kScreenWhite))
             << "the board reaches further down than " << player.Board().height << " pixels";
         const Rect caught{kCaughtCountLeft * scale, (kStartBoard.width + kCountRowGap) * scale, kCountArea.width * scale,
                           kCountArea.height * scale};
@@ -355,16 +355,16 @@ protected:
         EXPECT_EQ(CircleFault(*picture), "");
 
         const auto centre = RedBounds(board)->Centre();
-        ASSERT_EQ(board.Pixel(centre), xsession::kRed);
+        ASSERT_EQ(board.Pixel(centre), klikolov::testkit::kScreenRed);
         player.Press(centre);
-        EXPECT_TRUE(WaitUntil([&] { return player.CaptureBoard().All(xsession::kWhite); }, kSoon))
+        EXPECT_TRUE(WaitUntil([&] { return player.CaptureBoard().All(klikolov::testkit::kScreenWhite); }, kSoon))
             << "a press on the circle's centre did not catch it";
         EXPECT_TRUE(WaitUntil([&] { return player.CaptureBoard(caught) != caughtZero; }, kSoon))
             << "the caught count did not change";
     }
 
     // The count row's captions and counts, below the board.
-    Image CountRow(Player& player, int scale) {
+    Image CountRow(XPlayer& player, int scale) {
         return player.CaptureBoard({0, (kStartBoard.width + kCountRowGap) * scale, kStartBoard.width * scale,
                                     kCountArea.height * scale});
     }
@@ -443,7 +443,7 @@ TEST_F(InstalledGame, TheProgramCarriesOneManifestForWindows10And11PerMonitorV2A
 }
 
 TEST_F(InstalledGame, PlaysFromTheStartMenuShortcut) {
-    Player player(*it().session);
+    XPlayer player(*it().session);
     // As Explorer opens a shortcut.
     const auto started = it().wine->Run({"start", "/unix", StartMenuShortcut().string()}, kStartUp);
     ASSERT_TRUE(started && started->Exited() && started->Code() == 0) << "start did not open the shortcut";
@@ -459,7 +459,7 @@ TEST_F(InstalledGame, PlaysFromTheStartMenuShortcut) {
 }
 
 TEST_F(InstalledGame, At200PercentTheBoardIsTwiceAsLargeInWholeBlocksAndTheTextIsDrawnSharp) {
-    Player player(*it().session);
+    XPlayer player(*it().session);
     ASSERT_TRUE(StartGame(player, 192)) << it().session->ProgramOutput();
     PlayAtScale(player, 2, "installed-200");
     // Enlarged pixels of 100 % text would make every 2 x 2 block of one colour.
@@ -472,7 +472,7 @@ TEST_F(InstalledGame, At200PercentTheBoardIsTwiceAsLargeInWholeBlocksAndTheTextI
 }
 
 TEST_F(InstalledGame, At150PercentTheBoardStaysCrisp) {
-    Player player(*it().session);
+    XPlayer player(*it().session);
     ASSERT_TRUE(StartGame(player, 144));
     // The scale is rounded down to a whole number: 1:1, not 1.5 nor 2.
     ASSERT_EQ(it().session->Geometry(player.Main()).width, kStartBoard.width) << "the board is not drawn 1:1";
@@ -495,7 +495,7 @@ TEST_F(InstalledGame, InstallingAgainWithDesktopAddsTheDesktopShortcut) {
 }
 
 TEST_F(InstalledGame, TheUninstallerLeavesEverythingInPlaceWhileTheGameRuns) {
-    Player player(*it().session);
+    XPlayer player(*it().session);
     ASSERT_TRUE(StartGame(player, 96));
     const auto files = InstalledFiles();
     // In place (_?=), as the copy it starts of itself would run, so that its exit code comes back.

@@ -2,7 +2,7 @@
 // shows Windows' windows as X windows, so real X keys and presses reach the game and its pixels can
 // be read back. scripts/windows-test.sh sets KLIKOLOV_WINDOWS_EXE, KLIKOLOV_WINE, KLIKOLOV_WINESERVER
 // and a private WINEPREFIX.
-#include "Player.h"
+#include "XPlayer.h"
 #include "XSession.h"
 
 #include <X11/keysym.h>
@@ -23,9 +23,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using namespace klikolov::play;
-using xsession::Clock;
-using xsession::WaitUntil;
+using namespace klikolov::testkit;
+using klikolov::testkit::Clock;
+using klikolov::testkit::WaitUntil;
 
 // Wine starts a program in a few seconds, but the first start in a new prefix sets up its services.
 constexpr auto kStartUp = 60s;
@@ -52,7 +52,7 @@ bool PaintedOverTheBoard(XSession& session, XWindowId window) {
     for (int y = 0; y < image.Height() && !ownColour; ++y)
         for (int x = 0; x < image.Width() && !ownColour; ++x) {
             const Rgb p = image.Pixel(x, y);
-            ownColour = p != xsession::kWhite && p != xsession::kRed && p != xsession::kBlack;
+            ownColour = p != klikolov::testkit::kScreenWhite && p != klikolov::testkit::kScreenRed && p != klikolov::testkit::kScreenBlack;
         }
     return ownColour && !InkRuns(image, true, 0).empty();
 }
@@ -73,7 +73,7 @@ void SaveScreen(XSession& session, const std::string& name) {
 }
 
 // When each of the first `count` circles of a game appeared, in ms after Ctrl+N.
-std::vector<double> TickTimes(Player& player, int count) {
+std::vector<double> TickTimes(XPlayer& player, int count) {
     player.Keys({XK_Control_L, XK_n});
     const auto started = Clock::now();
     std::vector<double> times;
@@ -116,7 +116,7 @@ protected:
                       "and runs this program";
         session_ = std::make_unique<XSession>(Size{1280, 1024});
         session_->Launch(Setting("KLIKOLOV_WINE"), {Setting("KLIKOLOV_WINDOWS_EXE")});
-        player_ = std::make_unique<Player>(*session_);
+        player_ = std::make_unique<XPlayer>(*session_);
         ASSERT_TRUE(player_->FindTheGame(kStartUp)) << session_->ProgramOutput();
     }
 
@@ -141,14 +141,14 @@ protected:
     }
 
     std::unique_ptr<XSession> session_;
-    std::unique_ptr<Player> player_;
+    std::unique_ptr<XPlayer> player_;
 };
 
 TEST_F(WineGame, ShowsAWhite300By303BoardUnderTheMenuBarAndBothCountsAtZero) {
     SaveScreen(*session_, "start");
     EXPECT_EQ(session_->Geometry(player_->Main()).width, kStartBoard.width);
-    EXPECT_TRUE(player_->CaptureBoard().All(xsession::kWhite));
-    EXPECT_FALSE(player_->CaptureBoard({0, kStartBoard.height, kStartBoard.width, 1}).All(xsession::kWhite))
+    EXPECT_TRUE(player_->CaptureBoard().All(klikolov::testkit::kScreenWhite));
+    EXPECT_FALSE(player_->CaptureBoard({0, kStartBoard.height, kStartBoard.width, 1}).All(klikolov::testkit::kScreenWhite))
         << "the board reaches past y=302";
     const Image caught = player_->CaptureCount(Count::Caught);
     EXPECT_FALSE(caught.All(caught.Pixel(0, 0))) << "the caught count shows nothing";
@@ -170,7 +170,7 @@ TEST_F(WineGame, CtrlNGivesARedCircleAPressCatchesItAndAPressOnWhiteIsAWrongClic
     const auto centre = RedPoint(board);
     ASSERT_TRUE(centre);
     PressOnBoard(*centre);
-    EXPECT_TRUE(WaitUntil([&] { return player_->CaptureBoard().All(xsession::kWhite); }, kSoon))
+    EXPECT_TRUE(WaitUntil([&] { return player_->CaptureBoard().All(klikolov::testkit::kScreenWhite); }, kSoon))
         << "the caught circle stayed on the board";
     ASSERT_TRUE(WaitUntil([&] { return player_->CaptureCount(Count::Caught) != caughtZero; }, kSoon))
         << "the caught count did not change";
@@ -219,15 +219,15 @@ TEST_F(WineGame, ExpertGivesA700By700BoardAndOHreOpens) {
     player_->SetBoard({700, 700});
     EXPECT_TRUE(WaitUntil(
         [&] {
-            return session_->Geometry(player_->Main()).width == 700 && player_->CaptureBoard().All(xsession::kWhite) &&
-                   !player_->CaptureBoard({0, 700, 700, 1}).All(xsession::kWhite);
+            return session_->Geometry(player_->Main()).width == 700 && player_->CaptureBoard().All(klikolov::testkit::kScreenWhite) &&
+                   !player_->CaptureBoard({0, 700, 700, 1}).All(klikolov::testkit::kScreenWhite);
         },
         kSoon))
         << "the board is no white 700 x 700 square; the window is " << session_->Geometry(player_->Main());
 
     ASSERT_TRUE(player_->Choose(Menu::Help, kAboutItem));
-    const auto info = session_->WaitForWindow(kOHreTitle, kSoon);
-    ASSERT_TRUE(info) << "no window titled " << kOHreTitle;
+    const auto info = session_->WaitForWindow(kAboutTitle, kSoon);
+    ASSERT_TRUE(info) << "no window titled " << kAboutTitle;
     EXPECT_TRUE(WaitUntil([&] { return player_->Painted(*info); }, kSoon)) << "the window never showed";
     SaveScreen(*session_, "expert-and-o-hre");
 }
@@ -248,7 +248,7 @@ TEST_F(WineGame, TickFiguresBesideTheNativeProgram) {
 
     XSession native(Size{1280, 1024});
     native.Launch(KLIKOLOV_BINARY, {}, {{"QT_QPA_PLATFORM", "xcb"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}});
-    Player nativePlayer(native);
+    XPlayer nativePlayer(native);
     ASSERT_TRUE(nativePlayer.FindTheGame(10s)) << native.ProgramOutput();
     const auto own = TickTimes(nativePlayer, kTicks);
 

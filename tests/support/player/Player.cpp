@@ -1,0 +1,109 @@
+// A player at the real game on a Wayland desktop.
+#include "Player.h"
+
+#include <linux/input-event-codes.h>
+
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace klikolov::testkit {
+
+namespace {
+
+using namespace std::chrono_literals;
+using klikolov::testkit::WaitUntil;
+
+// A menu's items stand this far apart at most, and its text this far below the menu bar at most.
+constexpr Size kMenuArea{160, 120};
+
+}  // namespace
+
+::testing::AssertionResult Player::StartGame(const std::filesystem::path& program, Milliseconds timeout) {
+    desktop_.Launch(program);
+    const auto view = desktop_.WaitForView(kMainTitle, timeout);
+    if (!view) return ::testing::AssertionFailure() << "no window titled " << kMainTitle << " appeared";
+    main_ = *view;
+    boardTop_ = 0;
+    board_ = kStartBoard;
+    // Painted, and where the compositor put it: the same place twice in a row.
+    if (!WaitUntil([&] { return Settled(); }, timeout, 50ms))
+        return ::testing::AssertionFailure() << "the main window shows no white board";
+    return ::testing::AssertionSuccess();
+}
+
+bool Player::ReadMain() {
+    const auto now = desktop_.FindView(kMainTitle);
+    if (now) main_ = *now;
+    return now.has_value();
+}
+
+bool Player::Settled() {
+    const View before = main_;
+    const int topBefore = boardTop_;
+    ReadMain();
+    const Image window = desktop_.Capture(main_.content);
+    boardTop_ = 0;
+    for (int y = 1; y + kStartBoard.height <= window.Height() && boardTop_ == 0; ++y)
+        if (window.Crop({0, y, window.Width(), 1}).All(klikolov::testkit::kScreenWhite) &&
+            !window.Crop({0, y - 1, window.Width(), 1}).All(klikolov::testkit::kScreenWhite))
+            boardTop_ = y;
+    return boardTop_ != 0 && boardTop_ == topBefore && main_.content == before.content;
+}
+
+Image Player::CaptureBoard() {
+    const Point at = OnBoard({0, 0});
+    return desktop_.Capture({at.x, at.y, board_.width, board_.height});
+}
+
+Image Player::CaptureCount(int left) {
+    const Point at = OnBoard({left, board_.width + kCountRowGap});
+    return desktop_.Capture({at.x, at.y, kCountArea.width, kCountArea.height});
+}
+
+::testing::AssertionResult Player::Choose(Menu menu, int item) {
+    // Just after it maps a window, the compositor may still move it (its decoration is settled a
+    // moment later): a press aimed at the menu bar can then land on the board. The window's place
+    // and its menu bar are read until they agree twice in a row, and a press that opened nothing is
+    // made again from a fresh reading.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::vector<std::pair<int, int>> titles;
+        if (!WaitUntil(
+                [&] {
+                    if (!Settled()) return false;
+                    titles = klikolov::testkit::InkRuns(
+                        desktop_.Capture({main_.content.x, main_.content.y, main_.content.width, boardTop_}), true, 6);
+                    return titles.size() == kMenuCount;
+                },
+                kSoon, 50ms))
+            return ::testing::AssertionFailure() << "the menu bar shows " << titles.size() << " titles";
+        const auto& title = titles[static_cast<std::size_t>(menu)];
+        desktop_.Click({main_.content.x + (title.first + title.second) / 2, main_.content.y + boardTop_ / 2});
+        // The menu has dropped down once the white board under its title shows its items: one line
+        // of text for each.
+        const Point under = OnBoard({title.first, 0});
+        const Rect area{under.x, under.y, kMenuArea.width, kMenuArea.height};
+        std::vector<std::pair<int, int>> lines;
+        if (WaitUntil(
+                [&] {
+                    lines = klikolov::testkit::InkRuns(desktop_.Capture(area), false, 4);
+                    return static_cast<int>(lines.size()) == ItemCount(menu);
+                },
+                2000ms, 10ms)) {
+            const auto& line = lines[static_cast<std::size_t>(item)];
+            desktop_.Click({area.x + 20, area.y + (line.first + line.second) / 2});
+            return ::testing::AssertionSuccess();
+        }
+        // Whatever did open is closed again before the next try.
+        if (!lines.empty()) desktop_.KeyChord({KEY_ESC});
+    }
+    return ::testing::AssertionFailure() << "the menu did not drop down";
+}
+
+std::string Describe(const View& view) {
+    std::ostringstream out;
+    out << '"' << view.title << "\" " << view.content << (view.focused ? ", active" : ", not active");
+    return out.str();
+}
+
+}  // namespace klikolov::testkit

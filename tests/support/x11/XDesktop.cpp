@@ -1,0 +1,206 @@
+// A private X server as a desktop of the tests.
+#include "XDesktop.h"
+
+#include <X11/X.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <linux/input-event-codes.h>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+namespace klikolov::testkit {
+
+namespace {
+
+
+std::string ClassOf(::Display* display, Window window) {
+    XClassHint hint{};
+    std::string name;
+    if (XGetClassHint(display, window, &hint)) {
+        if (hint.res_class) name = hint.res_class;
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+    }
+    return name;
+}
+
+// Linux input key codes as the keys an X keyboard has for them.
+XKeySym KeySymOf(int key) {
+    static const std::map<int, XKeySym> keys{
+        {KEY_LEFTCTRL, XK_Control_L}, {KEY_LEFTSHIFT, XK_Shift_L}, {KEY_LEFTALT, XK_Alt_L},
+        {KEY_ENTER, XK_Return},       {KEY_ESC, XK_Escape},        {KEY_SPACE, XK_space},
+        {KEY_TAB, XK_Tab},            {KEY_F4, XK_F4},             {KEY_A, XK_a},
+        {KEY_N, XK_n},                {KEY_P, XK_p},               {KEY_X, XK_x},
+    };
+    const auto found = keys.find(key);
+    if (found == keys.end()) throw std::invalid_argument("XDesktop: no X key for input key " + std::to_string(key));
+    return found->second;
+}
+
+int XButtonOf(int button) {
+    switch (button) {
+    case BTN_MIDDLE:
+        return 2;
+    case BTN_RIGHT:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+}  // namespace
+
+XDesktop::XDesktop(const std::string& manager, Size screen) : session_(std::make_unique<XSession>(screen)) {
+    if (!manager.empty()) manager_ = std::make_unique<WindowManager>(*session_, manager);
+}
+
+XDesktop::~XDesktop() {
+    EndProgram();
+    program_.reset();
+    manager_.reset();
+    session_.reset();
+}
+
+void XDesktop::Launch(const std::filesystem::path& program,
+                      const std::vector<std::pair<std::string, std::string>>& environment) {
+    EndProgram();
+    std::vector<std::pair<std::string, std::string>> changes{{"QT_QPA_PLATFORM", "xcb"},
+                                                             {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+    changes.insert(changes.end(), environment.begin(), environment.end());
+    program_.reset();
+    program_ = session_->Start(program, {}, changes, "program-" + std::to_string(++launches_) + ".log");
+}
+
+std::vector<XDesktop::Found> XDesktop::Windows() {
+    ::Display* display = session_->Connection();
+    const pid_t pid = ProgramPid();
+    std::vector<Found> found;
+    if (pid <= 0) return found;
+    // The root's children are in stacking order, bottom first: each window stacks where the child
+    // holding it does (a window manager's frame, or the window itself).
+    const std::vector<XWindowId> topLevel = session_->Children(session_->Root());
+    for (std::size_t level = 0; level < topLevel.size(); ++level) {
+        std::vector<XWindowId> pending{topLevel[level]};
+        while (!pending.empty()) {
+            const Window window = pending.back();
+            pending.pop_back();
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) continue;
+            if (!attributes.override_redirect &&
+                session_->Cardinals(window, "_NET_WM_PID", "CARDINAL") == std::vector<unsigned long>{static_cast<unsigned long>(pid)}) {
+                const auto info = session_->Info(window);
+                if (!info || info->title.empty()) continue;
+                View view;
+                view.appId = ClassOf(display, window);
+                view.title = info->title;
+                view.content = info->geometry;
+                view.frame = manager_ ? manager_->Frame(window).value_or(info->geometry) : info->geometry;
+                view.focused = manager_ ? manager_->Active() == window : session_->HasFocus(window);
+                view.pid = pid;
+                view.stacking = static_cast<int>(level);
+                Window parent = 0;
+                if (XGetTransientForHint(display, window, &parent) && parent != 0)
+                    if (const auto owner = session_->Info(parent)) view.transientFor = owner->title;
+                view.x11 = true;
+                found.push_back({window, view});
+                continue;
+            }
+            const std::vector<XWindowId> children = session_->Children(window);
+            pending.insert(pending.end(), children.begin(), children.end());
+        }
+    }
+    return found;
+}
+
+std::vector<View> XDesktop::Views() {
+    std::vector<View> views;
+    for (const Found& window : Windows()) views.push_back(window.view);
+    return views;
+}
+
+std::optional<XWindowId> XDesktop::WindowId(const std::string& title) {
+    for (const Found& window : Windows())
+        if (window.view.title == title) return window.id;
+    return std::nullopt;
+}
+
+void XDesktop::GiveFocus(XWindowId window) {
+    if (manager_) {
+        manager_->Activate(window);
+        return;
+    }
+    ::Display* display = session_->Connection();
+    // The top-level window holding it comes to the front.
+    Window top = window;
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, top, &root, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) break;
+        top = parent;
+    }
+    XRaiseWindow(display, top);
+    session_->Focus(window);
+}
+
+void XDesktop::Activate(const std::string& title) {
+    if (const auto window = WindowId(title)) GiveFocus(*window);
+}
+
+void XDesktop::Centre(const std::string& title) {
+    const auto found = FindView(title);
+    if (!found) return;
+    const Size screen = OutputSize();
+    Move(title, {std::max(0, (screen.width - found->frame.width) / 2), std::max(0, (screen.height - found->frame.height) / 2)});
+}
+
+void XDesktop::Move(const std::string& title, Point frame) {
+    const auto window = WindowId(title);
+    if (!window) return;
+    if (manager_) {
+        manager_->Move(*window, frame);
+        return;
+    }
+    XMoveWindow(session_->Connection(), *window, frame.x, frame.y);
+    XSync(session_->Connection(), False);
+}
+
+void XDesktop::Close(const std::string& title) {
+    if (const auto window = WindowId(title)) session_->RequestClose(*window);
+}
+
+void XDesktop::KeyChord(const std::vector<int>& keys) {
+    std::vector<XKeySym> symbols(keys.size());
+    std::ranges::transform(keys, symbols.begin(), KeySymOf);
+    if (!manager_) {
+        const auto windows = Windows();
+        const bool anyFocused = std::ranges::any_of(windows, [](const Found& w) { return w.view.focused; });
+        if (!anyFocused && !windows.empty()) GiveFocus(windows.back().id);
+    }
+    session_->KeyChord(symbols);
+}
+
+void XDesktop::Click(Point p, int button) {
+    if (!manager_) {
+        // A press gives the window under it the focus and brings it to the front; a press on a
+        // menu or another popup changes neither.
+        const auto topLevel = session_->TopLevelWindows();
+        const auto under = std::find_if(topLevel.rbegin(), topLevel.rend(),
+                                        [&](const WindowInfo& w) { return w.mapped && w.geometry.Contains(p); });
+        if (under != topLevel.rend() && !under->overrideRedirect) {
+            const auto windows = Windows();
+            for (auto window = windows.rbegin(); window != windows.rend(); ++window)
+                if (window->view.content.Contains(p)) {
+                    if (!window->view.focused) GiveFocus(window->id);
+                    break;
+                }
+        }
+    }
+    session_->Click(p, XButtonOf(button));
+}
+
+}  // namespace klikolov::testkit
