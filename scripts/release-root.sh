@@ -91,7 +91,8 @@ else
     (cd "$repo" && tar --exclude='./build' --exclude='./build-*' -cf "$work/src.tar" .)
 fi
 
-# What runs inside the new namespaces, with the root as $1 and the command after it. /proc is the
+# What runs inside the new namespaces, with the root as $1 and the command after it; of this
+# machine's environment it keeps CI and CMAKE_BUILD_PARALLEL_LEVEL (how many jobs a build runs). /proc is the
 # PID namespace's own (unshare mounts it); the rest are bound from the host for this mount
 # namespace only.
 cat >"$work/inside.sh" <<'EOF'
@@ -113,6 +114,7 @@ fi
 exec chroot "$root" /usr/bin/env -i \
     HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     TERM="${TERM:-dumb}" LANG=C.UTF-8 ${CI:+CI=$CI} \
+    ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL} \
     sh -c 'cd /home/klikolov/src && exec "$@"' sh "$@"
 EOF
 
