@@ -91,10 +91,10 @@ else
     (cd "$repo" && tar --exclude='./build' --exclude='./build-*' -cf "$work/src.tar" .)
 fi
 
-# What runs inside the new namespaces, with the root as $1 and the command after it; of this
-# machine's environment it keeps CI and CMAKE_BUILD_PARALLEL_LEVEL (how many jobs a build runs). /proc is the
+# What runs inside the new namespaces, with the root as $1 and the command after it. /proc is the
 # PID namespace's own (unshare mounts it); the rest are bound from the host for this mount
-# namespace only.
+# namespace only. Of this machine's environment the command keeps CI and CMAKE_BUILD_PARALLEL_LEVEL
+# (how many jobs a build runs).
 cat >"$work/inside.sh" <<'EOF'
 set -eu
 root=$1; cache=$2; shift 2
