@@ -34,7 +34,6 @@ public:
     virtual void showCaught(std::string_view text) = 0;
     virtual void showWrongClicks(std::string_view text) = 0;
     // The tick timer. Switching it on while it runs keeps its period; off stops further ticks.
-    virtual bool isTicking() const = 0;
     virtual void setTicking(bool ticking) = 0;
     // A modal information box with an OK button; returns when it is answered.
     virtual void showMessage(std::string_view text, std::string_view caption) = 0;

@@ -50,6 +50,7 @@ void Bitmap::resize(int width, int height) {
     for (int y = 0; y < std::min(height, height_); ++y)
         std::copy_n(row(y), keepWidth, pixels.data() + static_cast<std::size_t>(y) * width);
     pixels_ = std::move(pixels);
+    plain_.assign(static_cast<std::size_t>(height), {});
     width_ = width;
     height_ = height;
     notifyChanged(rect());
@@ -60,6 +61,7 @@ void Bitmap::takePixels(Bitmap&& source) {
     width_ = std::exchange(source.width_, 0);
     height_ = std::exchange(source.height_, 0);
     pixels_ = std::exchange(source.pixels_, {});
+    plain_ = std::exchange(source.plain_, {});
     notifyChanged(rect());
 }
 
@@ -69,13 +71,21 @@ void Canvas::fillRect(const Rect& rect) {
     const Color color = storedPixel(brush.color);
     // Only rows that really change are written, and only their changed stretch is reported:
     // wiping a board that shows one circle repaints that circle's box on screen, not the board.
-    // Rows already in the colour are recognised by comparing with a row of it, which the C
-    // library does about as fast as it could fill them.
+    // A row this fill painted before and nothing wrote since is known to be in the colour; other
+    // rows already in it are recognised by comparing with a row of it, which the C library does
+    // about as fast as it could fill them.
     const std::vector<Color> plain(static_cast<std::size_t>(area.width()), color);
     const std::size_t rowBytes = plain.size() * sizeof(Color);
     Rect changed{area.right, area.bottom, area.left, area.top};
     for (int y = area.top; y < area.bottom; ++y) {
+        const Bitmap::PlainStretch known = bitmap_.plainStretch(y);
+        if (known.pixel == color && known.left <= area.left && area.right <= known.right) continue;
+        const Bitmap::PlainStretch painted =
+            known.pixel == color && known.left <= area.right && area.left <= known.right
+                ? Bitmap::PlainStretch{std::min(known.left, area.left), std::max(known.right, area.right), color}
+                : Bitmap::PlainStretch{area.left, area.right, color};
         Color* row = bitmap_.row(y);
+        bitmap_.setPlainStretch(y, painted);
         Color* const begin = row + area.left;
         Color* const end = row + area.right;
         Color* first = begin;
@@ -137,7 +147,7 @@ void Canvas::drawEllipse(int x1, int y1, int x2, int y2) {
 
 Color Canvas::pixel(int x, int y) const {
     if (!bitmap_.rect().contains(x, y)) return kNoColor;
-    return bitmap_.row(y)[x] & ~kOpaque;
+    return std::as_const(bitmap_).row(y)[x] & ~kOpaque;
 }
 
 }  // namespace klikolov

@@ -8,11 +8,13 @@
 
 namespace klikolov {
 
-// A colour as the game speaks of it: 24-bit RGB packed as 0x00BBGGRR, red in the low byte.
+// A colour as the game speaks of it: 24-bit RGB packed as 0x00BBGGRR, red in the low byte. That is
+// the reverse of the 0xRRGGBB that web pages, image files and screenshots write: pure red, 0x0000FF
+// here, is 0xFF0000 there.
 using Color = std::uint32_t;
 
 inline constexpr Color kBlack = 0x000000;
-inline constexpr Color kRed = 0x0000FF;
+inline constexpr Color kRed = 0x0000FF;  // red 255, green 0, blue 0
 inline constexpr Color kWhite = 0xFFFFFF;
 // What a pixel read outside the picture returns; no painted pixel ever has this value.
 inline constexpr Color kNoColor = 0xFFFFFFFF;
@@ -96,7 +98,11 @@ public:
 
     // Row-major stored pixels (see storedPixel), width() per row, for showing the picture.
     const Color* data() const { return pixels_.data(); }
-    Color* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    // A row to write to: what the picture knew of it (see plainStretch) is forgotten.
+    Color* row(int y) {
+        plain_[static_cast<std::size_t>(y)] = {};
+        return pixels_.data() + static_cast<std::size_t>(y) * width_;
+    }
     const Color* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
     Rect rect() const { return {0, 0, width_, height_}; }
 
@@ -106,9 +112,22 @@ public:
     }
 
 private:
+    friend class Canvas;
+
+    // A stretch left <= x < right of a row known to hold one stored colour: a fill remembers what
+    // it painted, so that the next fill of those pixels needs no look at them. Empty when unknown.
+    struct PlainStretch {
+        int left = 0;
+        int right = 0;
+        Color pixel = 0;
+    };
+    const PlainStretch& plainStretch(int y) const { return plain_[static_cast<std::size_t>(y)]; }
+    void setPlainStretch(int y, const PlainStretch& stretch) { plain_[static_cast<std::size_t>(y)] = stretch; }
+
     int width_ = 0;
     int height_ = 0;
     std::vector<Color> pixels_;
+    std::vector<PlainStretch> plain_;  // one per row
     std::unique_ptr<Canvas> canvas_;
 };
 

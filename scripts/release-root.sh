@@ -98,6 +98,9 @@ fi
 cat >"$work/inside.sh" <<'EOF'
 set -eu
 root=$1; cache=$2; shift 2
+# The root becomes a mount point of its own (with what is mounted in it), so that inside it a
+# command may make namespaces with mounts of their own, as this script does: a nested run of it.
+mount --rbind "$root" "$root"
 mount --rbind /sys "$root/sys"
 mount --rbind /dev "$root/dev"
 if [ -n "$cache" ]; then

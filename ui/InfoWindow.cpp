@@ -9,7 +9,8 @@
 #include <QLabel>
 #include <QResizeEvent>
 
-InfoWindow::InfoWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
+// Its flags, a top-level window's among them, are given once, with its border, in finishSetup.
+InfoWindow::InfoWindow(QWidget* parent) : QWidget(parent) {}
 
 void InfoWindow::finishSetup() {
     setFont(klikolov::ui::classicFont());

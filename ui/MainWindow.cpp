@@ -92,16 +92,6 @@ MainWindow::~MainWindow() {
     ui_->board->setBoard(nullptr);
 }
 
-QLabel* MainWindow::label(CountRowLabel which) const {
-    switch (which) {
-        case CountRowLabel::CaughtCaption: return ui_->caughtCaption;
-        case CountRowLabel::Caught: return ui_->caughtCount;
-        case CountRowLabel::WrongCaption: return ui_->wrongCaption;
-        case CountRowLabel::WrongClicks: return ui_->wrongCount;
-    }
-    return nullptr;
-}
-
 // A press that changes a count reaches the screen no later for it: the row is measured and moved
 // only when the count no longer fits where it was designed to be or was not there, and the name a
 // screen reader hears is only built while one listens.
@@ -159,8 +149,6 @@ void MainWindow::placeCounts() {
         limit = captionLeft - kCountGap;
     }
 }
-
-bool MainWindow::isTicking() const { return tickTimer_->isActive(); }
 
 void MainWindow::setTicking(bool ticking) {
     if (!ticking) {
@@ -221,9 +209,6 @@ void MainWindow::interrupt() {
 }
 void MainWindow::setLevel(klikolov::Level level) {
     catchErrors([this, level] { game_.setLevel(level); });
-}
-void MainWindow::fitBoardToWindow() {
-    catchErrors([this] { game_.fitBoardToWindow(); });
 }
 
 void MainWindow::showAbout() { about_->showInFront(); }

@@ -21,23 +21,18 @@ class MainWindow;
 class MainWindow : public QMainWindow, public klikolov::GameWindow {
     Q_OBJECT
 public:
-    // The texts of the row under the board, left to right.
-    enum class CountRowLabel { CaughtCaption, Caught, WrongCaption, WrongClicks };
-
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
     klikolov::Game& game() { return game_; }
-    QTimer* tickTimer() const { return tickTimer_; }
-    QLabel* label(CountRowLabel which) const;
-    // The information windows the "Pomoc" menu shows: one of each, hidden until chosen.
+    // The information windows the "Pomoc" menu shows: one of each, hidden until chosen. They are
+    // windows of their own, not the main window's children, so that either may stand behind it.
     AboutWindow* aboutWindow() const { return about_.get(); }
     AuthorWindow* authorWindow() const { return author_.get(); }
 
     // The rules' view of this window.
     void showCaught(std::string_view text) override;
     void showWrongClicks(std::string_view text) override;
-    bool isTicking() const override;
     void setTicking(bool ticking) override;
     void showMessage(std::string_view text, std::string_view caption) override;
     std::uint32_t millisecondsOfDay() override;
@@ -68,7 +63,6 @@ public slots:
     void press(int x, int y);
     void interrupt();
     void setLevel(klikolov::Level level);
-    void fitBoardToWindow();
     void showAbout();
     void showAuthor();
     void exitGame();

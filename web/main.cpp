@@ -54,7 +54,6 @@ public:
 
     void showCaught(std::string_view text) override { pageShowCount(0, text.data(), text.size()); }
     void showWrongClicks(std::string_view text) override { pageShowCount(1, text.data(), text.size()); }
-    bool isTicking() const override { return ticking_; }
     void setTicking(bool ticking) override {
         if (ticking == ticking_) return;  // a running timer keeps its period
         ticking_ = ticking;

@@ -85,11 +85,20 @@ var page = (() => {
   const ticksSeen = [];
 
   // --- the counts: at their designed places, a count too long for its place moved left whole ---
+  // A new count is laid out once the rules have returned, so that a catch shows the wiped board
+  // first, the picture the player watches; both are on screen in the same frame.
+  const countsToShow = [];
   function showCount(which, text) {
-    const pair = countRow[which];
-    pair.count.textContent = text;
+    if (!countsToShow.length) queueMicrotask(showNewCounts);
+    countsToShow.push({ which, text });
+  }
+  function showNewCounts() {
+    for (const shown of countsToShow.splice(0)) {  // no destructuring: emscripten 3.1.6 mangles it
+      const pair = countRow[shown.which];
+      pair.count.textContent = shown.text;
+      $("announcer").textContent = `${pair.caption.textContent} ${shown.text}`;
+    }
     placeCounts();
-    $("announcer").textContent = `${pair.caption.textContent} ${text}`;
   }
   function placeCounts() {
     let limit = clientWidth;

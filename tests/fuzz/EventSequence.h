@@ -39,7 +39,8 @@ public:
     Events& PressAtEdge(Side side, int out, int along);
     Events& Interrupt();
     Events& ChooseLevel(Level level);
-    // The window's public slot fitBoardToWindow: the board gets a fresh picture, whatever else is going on.
+    // The game's fitBoardToWindow on its own (a level change ends with it): the board gets a fresh
+    // picture, whatever else is going on.
     Events& FitBoard();
     // Sets the clock; the player takes the reading modulo one day.
     Events& Clock(std::uint32_t millisecondsOfDay);

@@ -42,7 +42,7 @@ Events LevelsMidGame() {
     return e.ChooseLevel(Level::Expert).Tick().Tick().PressOnCircle(kMiddle, kMiddle);
 }
 
-// The window's fitBoardToWindow slot, before any game, over a shown circle and after a level change.
+// The game's fitBoardToWindow on its own, before any game, over a shown circle and after a level change.
 Events FitBoardMidGame() {
     Events e;
     e.FitBoard().NewGame().Clock(At(9, 30, 0, 0)).Tick().FitBoard().PressOnCircle(kMiddle, kMiddle).Tick();

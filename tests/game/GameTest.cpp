@@ -42,7 +42,7 @@ TEST_F(GameTest, StartsWithAWhite300By303BoardAndNothingRunning) {
 }
 
 TEST_F(GameTest, AfterTheBoardIsFittedTheTicksDrawAndThePressesReadThePictureTheBoardShows) {
-    // fitBoardToWindow is a public slot of the window and replaces the picture whenever it is called: right
+    // fitBoardToWindow, which ends every level change, replaces the picture whenever it is called: right
     // after the window's creation, or with a circle shown. The rules must use the new picture.
     for (bool circleShown : {false, true}) {
         SCOPED_TRACE(circleShown ? "with a circle shown" : "right after creation");

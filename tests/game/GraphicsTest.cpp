@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <random>
 #include <vector>
 
 namespace klikolov {
@@ -104,6 +106,73 @@ TEST(Picture, WipingABoardReportsOnlyThePixelsThatChanged) {
     EXPECT_EQ(canvas.pixel(37, 47), kRed);
     canvas.fillRect({0, 0, 30, 30});  // nothing left to change
     EXPECT_EQ(reported.size(), 1u);
+}
+
+// A fill skips the rows it knows to be in its colour already: whatever writes a row in between (a
+// circle, a resize, another fill, a pixel written by hand, pixels taken from another picture) must
+// make the next fill look again. Long random sequences of all of these on a small picture are
+// compared pixel for pixel with what each step must leave, and every changed pixel must be reported.
+TEST(Picture, FillsNeverMissAPixelWrittenSinceTheLastFill) {
+    std::mt19937 random(20270102);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    constexpr Color kColors[] = {kWhite, kRed, kBlack, kUntouched};
+    Bitmap bitmap(12, 9);
+    std::vector<Color> before;
+    Rect reported;
+    bitmap.onChange = [&](const Rect& r) {
+        reported = reported.isEmpty() ? r
+                                      : Rect{std::min(reported.left, r.left), std::min(reported.top, r.top),
+                                             std::max(reported.right, r.right), std::max(reported.bottom, r.bottom)};
+    };
+    auto snapshot = [&] {
+        std::vector<Color> pixels;
+        for (int y = 0; y < bitmap.height(); ++y)
+            for (int x = 0; x < bitmap.width(); ++x) pixels.push_back(bitmap.canvas().pixel(x, y));
+        return pixels;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        SCOPED_TRACE(::testing::Message() << "step " << step);
+        Canvas& canvas = bitmap.canvas();
+        const int w = bitmap.width(), h = bitmap.height();
+        const Rect area{below(w + 2) - 1, below(h + 2) - 1, below(w + 2) - 1, below(h + 2) - 1};
+        const Color color = kColors[below(4)];
+        before = snapshot();
+        reported = {};
+        const int what = below(10);
+        if (what < 6) {  // mostly fills, the step that skips rows
+            canvas.brush.color = color;
+            canvas.fillRect(area);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const Color expected = area.contains(x, y) ? color : before[static_cast<std::size_t>(y * w + x)];
+                    ASSERT_EQ(canvas.pixel(x, y), expected) << "fill of " << area.left << "," << area.top << " "
+                                                            << area.right << "," << area.bottom << " at " << x << "," << y;
+                }
+        } else if (what < 8) {
+            canvas.brush.color = color;
+            canvas.drawEllipse(area.left, area.top, area.right, area.bottom);
+        } else if (what < 9) {
+            bitmap.row(below(h))[below(w)] = storedPixel(color);
+            continue;  // written by hand: nothing is reported
+        } else if (below(2) == 0) {
+            bitmap.resize(8 + below(6), 6 + below(5));
+            continue;
+        } else {
+            Bitmap other(w, h);
+            other.canvas().brush.color = color;
+            other.canvas().fillRect({0, 0, w, below(h + 1)});
+            bitmap.takePixels(std::move(other));
+            continue;
+        }
+        const std::vector<Color> after = snapshot();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y * w + x);
+                if (after[i] != before[i]) {
+                    ASSERT_TRUE(reported.contains(x, y)) << "unreported change at " << x << "," << y;
+                }
+            }
+    }
 }
 
 // Draws one ellipse inside a margin of untouched pixels and checks what makes it a proper outline.

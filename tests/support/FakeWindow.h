@@ -27,7 +27,6 @@ public:
 
     void showCaught(std::string_view text) override { caughtText = text; }
     void showWrongClicks(std::string_view text) override { wrongClicksText = text; }
-    bool isTicking() const override { return timerOn; }
     void setTicking(bool ticking) override {
         if (ticking && !timerOn) ++timerStarts;
         timerOn = ticking;

@@ -51,7 +51,13 @@ inline void DoubleClick(QWidget* widget, Qt::MouseButton button, QPoint at) {
 
 inline QAction* Action(MainWindow& form, const char* name) { return form.findChild<QAction*>(QLatin1String(name)); }
 
-inline QString Text(MainWindow& form, MainWindow::CountRowLabel label) { return form.label(label)->text(); }
+// A text of the count row by its object name: "caughtCaption", "caughtCount", "wrongCaption", "wrongCount".
+inline QLabel* Label(MainWindow& form, const char* name) { return form.findChild<QLabel*>(QLatin1String(name)); }
+inline QString Text(MainWindow& form, const char* name) { return Label(form, name)->text(); }
+
+// The timer whose beat draws the circles, and whether a game's ticks are on.
+inline QTimer* TickTimer(MainWindow& form) { return form.findChild<QTimer*>(QStringLiteral("tickTimer")); }
+inline bool IsTicking(MainWindow& form) { return TickTimer(form)->isActive(); }
 
 // Runs `open` and answers the modal box it shows, handing it to `inspect` first. Says whether
 // a box came up.

@@ -25,7 +25,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
 
-    QLabel* L(MainWindow::CountRowLabel label) { return form.label(label); }
+    QLabel* L(const char* label) { return Label(form, label); }
 
     MainWindow form;
 };
@@ -67,10 +67,10 @@ TEST_F(DesktopLookTest, SmallCountsStayAtTheirDesignedPlaces) {
         for (int wrong : {0, 1, 9, 10, 42, 99}) {
             form.showCaught(std::to_string(caught));
             form.showWrongClicks(std::to_string(wrong));
-            ASSERT_EQ(L(MainWindow::CountRowLabel::CaughtCaption)->pos(), QPoint(1, 304));
-            ASSERT_EQ(L(MainWindow::CountRowLabel::Caught)->pos(), QPoint(97, 304)) << caught;
-            ASSERT_EQ(L(MainWindow::CountRowLabel::WrongCaption)->pos(), QPoint(168, 304));
-            ASSERT_EQ(L(MainWindow::CountRowLabel::WrongClicks)->pos(), QPoint(288, 304)) << wrong;
+            ASSERT_EQ(L("caughtCaption")->pos(), QPoint(1, 304));
+            ASSERT_EQ(L("caughtCount")->pos(), QPoint(97, 304)) << caught;
+            ASSERT_EQ(L("wrongCaption")->pos(), QPoint(168, 304));
+            ASSERT_EQ(L("wrongCount")->pos(), QPoint(288, 304)) << wrong;
         }
 }
 
@@ -91,9 +91,9 @@ TEST_P(CountRowTest, AWrongClickCountStaysWholeAndClearOfTheOtherTexts) {
     if (c.level) form.setLevel(*c.level);
     form.showCaught(std::to_string(kCirclesPerGame));
     form.showWrongClicks(std::to_string(c.wrong));
-    QLabel* caught = L(MainWindow::CountRowLabel::Caught);
-    QLabel* caption = L(MainWindow::CountRowLabel::WrongCaption);
-    QLabel* count = L(MainWindow::CountRowLabel::WrongClicks);
+    QLabel* caught = L("caughtCount");
+    QLabel* caption = L("wrongCaption");
+    QLabel* count = L("wrongCount");
 
     EXPECT_EQ(count->text(), QString::number(c.wrong));
     EXPECT_GE(count->width(), count->sizeHint().width()) << "the label is cut short";
@@ -106,7 +106,7 @@ TEST_P(CountRowTest, AWrongClickCountStaysWholeAndClearOfTheOtherTexts) {
     EXPECT_LT(caught->geometry().right(), caption->x()) << "the caption stays clear of the caught count";
     EXPECT_GE(caption->x(), 0);
     EXPECT_EQ(caught->pos(), QPoint(97, count->y()));
-    EXPECT_EQ(L(MainWindow::CountRowLabel::CaughtCaption)->pos(), QPoint(1, count->y()));
+    EXPECT_EQ(L("caughtCaption")->pos(), QPoint(1, count->y()));
 }
 
 constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
@@ -124,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
 // smallest board, and back there when a new game starts it from zero again.
 TEST_F(DesktopLookTest, TheRowFollowsTheWrongClickCountPressByPressAndBackToZero) {
     form.newGame();
-    QLabel* caption = L(MainWindow::CountRowLabel::WrongCaption);
-    QLabel* count = L(MainWindow::CountRowLabel::WrongClicks);
+    QLabel* caption = L("wrongCaption");
+    QLabel* count = L("wrongCount");
     for (int press = 1; press <= 1001; ++press) {
         form.press(0, 0);  // no circle on the board yet: a wrong click
         const int digits = count->fontMetrics().horizontalAdvance(count->text());
@@ -136,16 +136,16 @@ TEST_F(DesktopLookTest, TheRowFollowsTheWrongClickCountPressByPressAndBackToZero
     form.newGame();
     EXPECT_EQ(count->pos(), QPoint(288, 304));
     EXPECT_EQ(caption->pos(), QPoint(168, 304));
-    EXPECT_EQ(L(MainWindow::CountRowLabel::Caught)->pos(), QPoint(97, 304));
+    EXPECT_EQ(L("caughtCount")->pos(), QPoint(97, 304));
 }
 
 // Back on the small board after a larger one, a long count moves in again.
 TEST_F(DesktopLookTest, ALongCountMovesInAgainWhenTheBoardShrinks) {
     form.showWrongClicks(std::to_string(kLargest));
     form.setLevel(Level::Expert);
-    EXPECT_EQ(L(MainWindow::CountRowLabel::WrongClicks)->x(), 288);
+    EXPECT_EQ(L("wrongCount")->x(), 288);
     form.setLevel(Level::Beginner);
-    EXPECT_EQ(L(MainWindow::CountRowLabel::WrongClicks)->x(), 239) << "ten digits end at the window's edge";
+    EXPECT_EQ(L("wrongCount")->x(), 239) << "ten digits end at the window's edge";
 }
 
 }  // namespace

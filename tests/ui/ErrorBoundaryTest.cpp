@@ -64,12 +64,12 @@ protected:
 };
 
 TEST_F(ErrorBoundaryTest, ATickWhoseRuleThrowsShowsTheErrorAndTheTimerTicksOn) {
-    form.tickTimer()->setInterval(20);  // the ticks come quickly; their period is not what is tested
+    TickTimer(form)->setInterval(20);  // the ticks come quickly; their period is not what is tested
     form.clockThrows = true;
     Action(form, "actionNewGame")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.seen.size() >= 3; }, 5000)) << "every failing tick shows a box";
     ExpectErrorBoxes(QStringLiteral("Hodiny stoja"));
-    EXPECT_TRUE(form.isTicking());
+    EXPECT_TRUE(IsTicking(form));
 
     form.clockThrows = false;
     EXPECT_TRUE(QTest::qWaitFor([&] { return CircleCentre(form).has_value(); }, 5000))
@@ -88,7 +88,7 @@ TEST_F(ErrorBoundaryTest, EveryPressWhoseRuleThrowsShowsTheErrorAndTheBoardTakes
 
     form.countThrows = false;
     Click(board, Qt::LeftButton, QPoint(150, 150));
-    EXPECT_EQ(Text(form, MainWindow::CountRowLabel::WrongClicks), QStringLiteral("1"));
+    EXPECT_EQ(Text(form, "wrongCount"), QStringLiteral("1"));
     EXPECT_EQ(form.game().counts().wrongClicks, 1) << "the count and what the row shows agree";
 }
 
@@ -123,7 +123,7 @@ TEST(ErrorBoxTest, ErrorsWhileTheBoxIsUpKeepOneBoxShowingTheLatest) {
         for (QMessageBox* box : boxes) box->accept();
     };
     QTimer::singleShot(1, &lookout, look);
-    form.tickTimer()->setInterval(10);
+    TickTimer(form)->setInterval(10);
     form.newGame();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000)) << "ten ticks failed under the box";
     EXPECT_EQ(mostBoxesAtOnce, 1);

@@ -58,9 +58,9 @@ TEST_F(HiDpiTest, APressFindsThePictureCellUnderThePointer) {
     // top + 0.75 is still on the rim, though it rounds to the disc below.
     const int top = centre.y() - 12;
     PressAt(QPointF(centre.x() + 0.5, top + 0.75));
-    EXPECT_EQ(Text(form, MainWindow::CountRowLabel::WrongClicks), "1");
+    EXPECT_EQ(Text(form, "wrongCount"), "1");
     PressAt(QPointF(centre.x() + 0.5, top + 1.25));
-    EXPECT_EQ(Text(form, MainWindow::CountRowLabel::Caught), "1");
+    EXPECT_EQ(Text(form, "caughtCount"), "1");
 }
 
 }  // namespace

@@ -48,15 +48,14 @@ TEST_P(LevelWindowTest, TheMenuItemGivesAnExactSquareBoardWithTheCountRowRightBe
     EXPECT_EQ(form.size(), QSize(S, form.menuBar()->height() + S + 28));
     EXPECT_EQ(form.centralWidget()->size(), QSize(S, S + 28));
     EXPECT_EQ(BoardWidget(form)->geometry(), QRect(0, 0, S, S));
-    using Row = MainWindow::CountRowLabel;
-    for (auto [label, left] : {std::pair{Row::CaughtCaption, 1}, std::pair{Row::Caught, 97},
-                               std::pair{Row::WrongCaption, 168}, std::pair{Row::WrongClicks, 288}})
-        EXPECT_EQ(form.label(label)->pos(), QPoint(left, S + 4));
+    for (auto [label, left] : {std::pair{"caughtCaption", 1}, std::pair{"caughtCount", 97},
+                               std::pair{"wrongCaption", 168}, std::pair{"wrongCount", 288}})
+        EXPECT_EQ(Label(form, label)->pos(), QPoint(left, S + 4));
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
     EXPECT_EQ(form.game().board().picture()->width(), level.outerWidth);
     EXPECT_TRUE(BoardAllWhite(form));
-    EXPECT_TRUE(form.isTicking()) << "the game goes on";
-    EXPECT_EQ(Text(form, MainWindow::CountRowLabel::WrongClicks), "1");
+    EXPECT_TRUE(IsTicking(form)) << "the game goes on";
+    EXPECT_EQ(Text(form, "wrongCount"), "1");
 
     // What the board shows on screen is the picture: white, with the next circle inside it.
     form.tick();
@@ -167,11 +166,11 @@ TEST_F(InfoWindowsTest, BothOpenBesideARunningGameThatKeepsGoing) {
     EXPECT_TRUE(about.isVisible());
     EXPECT_TRUE(author.isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    QSignalSpy ticks(mainWindow.tickTimer(), &QTimer::timeout);
+    QSignalSpy ticks(TickTimer(mainWindow), &QTimer::timeout);
     EXPECT_TRUE(ticks.wait(5000));
     const QPoint centre = *CircleCentre(mainWindow);
     Click(BoardWidget(mainWindow), Qt::LeftButton, centre);
-    EXPECT_EQ(Text(mainWindow, MainWindow::CountRowLabel::Caught), "1");
+    EXPECT_EQ(Text(mainWindow, "caughtCount"), "1");
 }
 
 TEST_F(InfoWindowsTest, ClosingTheMainWindowEndsTheProgramWhileTheyAreOpen) {

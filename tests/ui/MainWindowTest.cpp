@@ -43,18 +43,18 @@ TEST_F(MainWindowTest, LooksAsDesignedAtStart) {
     EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "the player cannot resize the window";
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(form.isTicking());
+    EXPECT_FALSE(IsTicking(form));
     EXPECT_TRUE(BoardAllWhite(form));
 
     struct Expected {
-        MainWindow::CountRowLabel label;
+        const char* label;
         int left;
         const char* text;
     };
-    for (const Expected& e : {Expected{MainWindow::CountRowLabel::CaughtCaption, 1, "Počet chytených:"}, Expected{MainWindow::CountRowLabel::Caught, 97, "0"},
-                              Expected{MainWindow::CountRowLabel::WrongCaption, 168, "Počet chybných klikov:"},
-                              Expected{MainWindow::CountRowLabel::WrongClicks, 288, "0"}}) {
-        EXPECT_EQ(form.label(e.label)->pos(), QPoint(e.left, 304));
+    for (const Expected& e : {Expected{"caughtCaption", 1, "Počet chytených:"}, Expected{"caughtCount", 97, "0"},
+                              Expected{"wrongCaption", 168, "Počet chybných klikov:"},
+                              Expected{"wrongCount", 288, "0"}}) {
+        EXPECT_EQ(Label(form, e.label)->pos(), QPoint(e.left, 304));
         EXPECT_EQ(Text(form, e.label), QString::fromUtf8(e.text));
     }
 }
@@ -62,14 +62,14 @@ TEST_F(MainWindowTest, LooksAsDesignedAtStart) {
 TEST_F(MainWindowTest, TheCountRowTextsNeverRunIntoEachOther) {
     const QString family = QFontInfo(form.font()).family();
     EXPECT_TRUE(family == QStringLiteral("MS Sans Serif") || family == QStringLiteral("Liberation Sans")) << family.toStdString();
-    EXPECT_LT(form.label(MainWindow::CountRowLabel::CaughtCaption)->geometry().right(), 97);
-    EXPECT_LT(form.label(MainWindow::CountRowLabel::WrongCaption)->geometry().right(), 288);
+    EXPECT_LT(Label(form, "caughtCaption")->geometry().right(), 97);
+    EXPECT_LT(Label(form, "wrongCaption")->geometry().right(), 288);
     form.showCaught("99");
     form.showWrongClicks("99");
-    EXPECT_LT(form.label(MainWindow::CountRowLabel::Caught)->geometry().right(), 168);
+    EXPECT_LT(Label(form, "caughtCount")->geometry().right(), 168);
     // Two digits at 288 must end inside the 300-px row: the label itself is drawn onto a strip wider
     // than the window, at its own place, so that ink past the window's edge would show.
-    QLabel* count = form.label(MainWindow::CountRowLabel::WrongClicks);
+    QLabel* count = Label(form, "wrongCount");
     EXPECT_EQ(count->x(), 288) << "two digits fit at the designed place";
     QImage strip(count->x() + count->width() + 32, count->height(), QImage::Format_RGB32);
     strip.fill(Qt::white);
@@ -118,18 +118,18 @@ TEST_F(MainWindowTest, EveryButtonCatchesACircleAndEveryButtonMissesOnWhite) {
         SCOPED_TRACE(button);
         const QPoint centre = DrawCircle();
         Click(board, button, centre);
-        EXPECT_EQ(Text(form, MainWindow::CountRowLabel::Caught), "1");
+        EXPECT_EQ(Text(form, "caughtCount"), "1");
         EXPECT_TRUE(BoardAllWhite(form));
         Click(board, button, QPoint(5, 5));
-        EXPECT_EQ(Text(form, MainWindow::CountRowLabel::WrongClicks), "1");
+        EXPECT_EQ(Text(form, "wrongCount"), "1");
     }
 }
 
 TEST_F(MainWindowTest, ADoubleClickOnACircleIsOneCatchAndOneWrongClick) {
     const QPoint centre = DrawCircle();
     DoubleClick(board, Qt::LeftButton, centre);
-    EXPECT_EQ(Text(form, MainWindow::CountRowLabel::Caught), "1");
-    EXPECT_EQ(Text(form, MainWindow::CountRowLabel::WrongClicks), "1");
+    EXPECT_EQ(Text(form, "caughtCount"), "1");
+    EXPECT_EQ(Text(form, "wrongCount"), "1");
 }
 
 TEST_F(MainWindowTest, APressTakesThePixelUnderThePointerNotTheNearestOne) {
@@ -140,8 +140,8 @@ TEST_F(MainWindowTest, APressTakesThePixelUnderThePointerNotTheNearestOne) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(rim.x() + 0.5, rim.y() + 0.9), board->mapToGlobal(QPointF(rim)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(board, &press);
-    EXPECT_EQ(Text(form, MainWindow::CountRowLabel::WrongClicks), "1");
-    EXPECT_EQ(Text(form, MainWindow::CountRowLabel::Caught), "0");
+    EXPECT_EQ(Text(form, "wrongCount"), "1");
+    EXPECT_EQ(Text(form, "caughtCount"), "0");
 }
 
 TEST_F(MainWindowTest, PressesAtAndBeyondTheBoardsEdgesAreWrongClicks) {
@@ -153,22 +153,22 @@ TEST_F(MainWindowTest, PressesAtAndBeyondTheBoardsEdgesAreWrongClicks) {
         QMouseEvent press(QEvent::MouseButtonPress, at, board->mapToGlobal(at), Qt::RightButton,
                           Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
         QApplication::sendEvent(board, &press);
-        EXPECT_EQ(Text(form, MainWindow::CountRowLabel::WrongClicks), QString::number(++wrong)) << at.x() << "," << at.y();
+        EXPECT_EQ(Text(form, "wrongCount"), QString::number(++wrong)) << at.x() << "," << at.y();
     }
-    EXPECT_EQ(Text(form, MainWindow::CountRowLabel::Caught), "0");
+    EXPECT_EQ(Text(form, "caughtCount"), "0");
 }
 
 TEST_F(MainWindowTest, ShortcutsActLikeTheirMenuItems) {
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, Qt::Key_N, Qt::ControlModifier);
-    EXPECT_TRUE(form.isTicking());
+    EXPECT_TRUE(IsTicking(form));
 
     QString caption;
     EXPECT_TRUE(AnswerModalBox([&] { QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier); },
                                [&](QMessageBox& box) { caption = box.windowTitle(); }));
     EXPECT_EQ(caption, QStringLiteral("Koniec Hry"));
-    EXPECT_FALSE(form.isTicking());
+    EXPECT_FALSE(IsTicking(form));
 
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -185,16 +185,16 @@ TEST_F(MainWindowTest, TheEndOfGameBoxBlocksEveryWindowAndShowsTwoCleanLines) {
         EXPECT_EQ(box.icon(), QMessageBox::Information);
         EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
         EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
-        EXPECT_FALSE(form.isTicking()) << "the game has stopped before the box shows";
+        EXPECT_FALSE(IsTicking(form)) << "the game has stopped before the box shows";
         // A press on the board while the box is open goes nowhere.
         Click(board, Qt::LeftButton, QPoint(10, 10));
-        EXPECT_EQ(Text(form, MainWindow::CountRowLabel::WrongClicks), "0");
+        EXPECT_EQ(Text(form, "wrongCount"), "0");
     });
     EXPECT_TRUE(shown);
 }
 
 TEST_F(MainWindowTest, TheTimerTicksEverySecondAndANewGameKeepsItsPeriod) {
-    QTimer* timer = form.tickTimer();
+    QTimer* timer = TickTimer(form);
     EXPECT_EQ(timer->interval(), 1000);
     EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
     EXPECT_EQ(timer->objectName(), QStringLiteral("tickTimer"));

@@ -12,6 +12,7 @@
 namespace {
 
 using klikolov::testkit::Action;
+using klikolov::testkit::IsTicking;
 
 class ShortcutsTest : public ::testing::Test {
 protected:
@@ -30,7 +31,7 @@ protected:
 
 TEST_F(ShortcutsTest, TheyAreTheMainWindowsAndDoNothingWhileOHreIsActive) {
     QTest::keyClick(about, Qt::Key_N, Qt::ControlModifier);
-    EXPECT_FALSE(form.isTicking());
+    EXPECT_FALSE(IsTicking(form));
 }
 
 // On Wayland Qt takes a window's activation a round trip after the compositor gives it. A press
@@ -54,7 +55,7 @@ TEST_F(ShortcutsTest, TheyWorkAfterTheMainWindowWasActivatedWhileItsMenuWasOpen)
 
     EXPECT_EQ(QApplication::activeWindow(), &form);
     QTest::keyClick(&form, Qt::Key_N, Qt::ControlModifier);
-    EXPECT_TRUE(form.isTicking()) << "Ctrl+N did nothing";
+    EXPECT_TRUE(IsTicking(form)) << "Ctrl+N did nothing";
 }
 
 }  // namespace

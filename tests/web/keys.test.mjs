@@ -27,7 +27,8 @@ async function startChromium(app) {
   const args = [...chromiumArgs, `--user-data-dir=${profile}`, "--no-first-run", "--no-default-browser-check",
     "--disable-gpu", "--password-store=basic", "--remote-debugging-port=0", "--window-position=0,0",
     "--window-size=640,640", app ? `--app=${singleUrl}` : singleUrl];
-  const process_ = spawn(chromiumPath, args, { env: { ...process.env, DISPLAY: display }, stdio: ["ignore", "ignore", "pipe"] });
+  // A process group of its own, so that its helper processes end with it.
+  const process_ = spawn(chromiumPath, args, { env: { ...process.env, DISPLAY: display }, stdio: ["ignore", "ignore", "pipe"], detached: true });
   const endpoint = await new Promise((resolve, reject) => {
     let text = "";
     process_.stderr.on("data", (d) => {
@@ -50,8 +51,9 @@ async function startChromium(app) {
       await browser.close().catch(() => {});
       process_.kill();
       await ended;
-      // Chromium's helper processes may still be writing into the profile a moment after the
-      // browser has ended: the removal is tried again until they are done.
+      // Chromium's helper processes may outlive the browser and still write into the profile: the
+      // whole group is ended, and the removal is tried again until the last of them is gone.
+      try { process.kill(-process_.pid, "SIGKILL"); } catch { /* none left */ }
       fs.rmSync(profile, { recursive: true, force: true, maxRetries: 50, retryDelay: 100 });
     },
   };
