@@ -124,6 +124,7 @@ TEST(Picture, FillsNeverMissAPixelWrittenSinceTheLastFill) {
                                       : Rect{std::min(reported.left, r.left), std::min(reported.top, r.top),
                                              std::max(reported.right, r.right), std::max(reported.bottom, r.bottom)};
     };
+    auto index = [&](int x, int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width()) + static_cast<std::size_t>(x); };
     auto snapshot = [&] {
         std::vector<Color> pixels;
         for (int y = 0; y < bitmap.height(); ++y)
@@ -144,7 +145,7 @@ TEST(Picture, FillsNeverMissAPixelWrittenSinceTheLastFill) {
             canvas.fillRect(area);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
-                    const Color expected = area.contains(x, y) ? color : before[static_cast<std::size_t>(y * w + x)];
+                    const Color expected = area.contains(x, y) ? color : before[index(x, y)];
                     ASSERT_EQ(canvas.pixel(x, y), expected) << "fill of " << area.left << "," << area.top << " "
                                                             << area.right << "," << area.bottom << " at " << x << "," << y;
                 }
@@ -167,7 +168,7 @@ TEST(Picture, FillsNeverMissAPixelWrittenSinceTheLastFill) {
         const std::vector<Color> after = snapshot();
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y * w + x);
+                const std::size_t i = index(x, y);
                 if (after[i] != before[i]) {
                     ASSERT_TRUE(reported.contains(x, y)) << "unreported change at " << x << "," << y;
                 }
