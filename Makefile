@@ -1,11 +1,13 @@
 # Klikolov!: every everyday command. `make run` plays, `make test` checks everything.
 .PHONY: all deps test-deps build run test check analyse fuzz bench package windows web clean
 
-# The one choice: which configure preset of CMakePresets.json to build (default, debug, asan, ...).
-# Its build folder is the one the preset names (build, build-debug, ...), read from CMakePresets.json
-# once cmake is installed.
+# Every command is one line over the presets of CMakePresets.json: its workflow presets configure,
+# build and test one build folder each, the preset's own. The game alone builds in the default
+# preset's folder, build (PRESET=debug: build-debug), with nothing the tests need; the checks build
+# the game with its tests in the tests preset's folder, build-tests, whichever command came first.
 PRESET ?= default
 BUILD_DIR = $(shell cmake -DPRESET=$(PRESET) -P cmake/PresetBinaryDir.cmake)
+TESTS_DIR = $(shell cmake -DPRESET=tests -P cmake/PresetBinaryDir.cmake)
 
 all: build
 
@@ -17,18 +19,11 @@ deps:
 test-deps:
 	@./scripts/install-deps.sh test
 
-# A new build folder is configured without the tests, which need the test set; once `make test` (or
-# bench) has switched them on, they stay on there.
-configure = cmake --preset $(PRESET) $(1) >/dev/null
-configure_game = $(call configure,$(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DKLIKOLOV_BUILD_TESTS=OFF))
-configure_tests = $(call configure,-DKLIKOLOV_BUILD_TESTS=ON)
-
 build: deps
-	@$(configure_game)
-	@cmake --build --preset $(PRESET)
+	@cmake --workflow --preset $(PRESET)
 
-run: build
-	@./scripts/run.sh $(BUILD_DIR)/klikolov
+run: deps
+	@cmake --workflow --preset $(PRESET) && ./scripts/run.sh $(BUILD_DIR)/klikolov
 
 # Everything, on both supported Debian releases: `make check` here, then again, unchanged, inside a
 # fresh minimal root of the other release (Debian 13 on a Debian 12 machine, 12 on a 13 machine),
@@ -40,59 +35,47 @@ OTHER_RELEASE = $(firstword $(filter-out $(THIS_RELEASE),$(SUPPORTED_RELEASES)))
 RELEASE ?=
 ifeq ($(RELEASE),)
 test: check
-	@./scripts/release-root.sh $(OTHER_RELEASE) make check PRESET=$(PRESET)
+	@./scripts/release-root.sh $(OTHER_RELEASE) make check
 else
 test: test-deps
-	@./scripts/release-root.sh $(RELEASE) make check PRESET=$(PRESET)
+	@./scripts/release-root.sh $(RELEASE) make check
 endif
 
-# Every check on this machine's release: the tests on the $(PRESET) build and the analysers over the
-# sources, the core and window tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# 30 s of fuzzing the game's event sequences, then the Windows build: the core and its tests under
-# Wine, and Klikolov.exe from the player's zip played under Wine. The Windows part runs only where
-# Qt's host tools are 6.8 or later (Qt for Windows is 6.8): on a Debian 12 machine in the Debian 13
-# half of `make test`, where the first run on a machine builds Qt for Windows.
+# Every check on this machine's release: every test of the tests build (ctest, label by label: the
+# core, property, window, whole-program, browser and package tests, 30 s of fuzzing the game's event
+# sequences with the fuzz preset's libFuzzer build, and the Windows build under Wine: the core and
+# its tests, Klikolov.exe from the player's zip played, the installer), then the analysers over the
+# sources, then the core and window tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer. The tests of Klikolov.exe run only where Qt's host tools are 6.8 or
+# later (Qt for Windows is 6.8): on a Debian 12 machine in the Debian 13 half of `make test`, where
+# the first run on a machine builds Qt for Windows.
 check: test-deps
-	@$(configure_tests)
-	@cmake --build --preset $(PRESET)
-	@ctest --preset $(PRESET)
-	$(analysis)
-	@cmake --preset asan >/dev/null
-	@cmake --build --preset asan
-	@ctest --preset asan
-	@./scripts/fuzz.sh 30
-	@PRESET=$(PRESET) ./scripts/windows-test.sh --skip-if-older
+	@cmake --workflow --preset tests && cmake --workflow --preset analyse && cmake --workflow --preset asan
 
 # clang-tidy and clazy over game/, ui/, tests/ and bench/: the analyse preset compiles them with
 # clazy and runs clang-tidy on each unit, in build-analyse; any finding fails the build. A second run
-# re-analyses only the units whose sources or headers changed.
-define analysis
-@cmake --preset analyse >/dev/null
-@cmake --build --preset analyse
-endef
+# re-analyses only the units whose sources or headers changed. Then clang-tidy over web/'s C++ with
+# emscripten's flags, the tests build's label analyse (make check runs it with the other tests).
 analyse: test-deps
-	$(analysis)
+	@cmake --workflow --preset analyse && cmake --preset tests >/dev/null && ctest --preset tests -L analyse
 
+# The fuzz run alone (ctest's label fuzz in the tests build).
 fuzz: test-deps
-	@./scripts/fuzz.sh 30
+	@cmake --preset tests >/dev/null && ctest --preset tests -L fuzz
 
-package: build
-	@cd $(BUILD_DIR) && cpack -G DEB
+# The Debian package of the default build, in build.
+package: deps
+	@cmake --workflow --preset package
 
+# Micro-benchmarks of the picture work, then the whole-program figures and the page's, from the tests build.
 bench: test-deps
-	@$(configure_tests)
-	@cmake --build --preset $(PRESET)
-	@$(BUILD_DIR)/bench/game_bench
-	@$(BUILD_DIR)/bench/figures/klikolov_figures
-	@./scripts/web-figures.sh $(BUILD_DIR)
+	@cmake --preset tests >/dev/null && cmake --build --preset tests && $(TESTS_DIR)/bench/game_bench && $(TESTS_DIR)/bench/figures/klikolov_figures && ./scripts/web-figures.sh $(TESTS_DIR)
 
 # Random play of the sanitizer build for SOAK_SECONDS (minutes; not part of `make test`). SEED=n repeats a run.
 SOAK_SECONDS ?= 300
 .PHONY: soak
 soak: test-deps
-	@cmake --preset asan >/dev/null
-	@cmake --build --preset asan --target klikolov monkey_tests
-	@build-asan/tests/monkey/monkey_tests --seconds=$(SOAK_SECONDS) $(if $(SEED),--seed=$(SEED))
+	@cmake --preset asan >/dev/null && cmake --build --preset asan --target klikolov monkey_tests && build-asan/tests/monkey/monkey_tests --seconds=$(SOAK_SECONDS) $(if $(SEED),--seed=$(SEED))
 
 # Klikolov.exe and what it needs, as a zip for Windows players: build-windows/Klikolov-<version>-windows-x86_64.zip,
 # and the same as an installer: build-windows/Klikolov-<version>-setup.exe. With Qt 6.8 for Windows: where
@@ -106,4 +89,4 @@ web: test-deps
 	@./scripts/web-build.sh
 
 clean:
-	rm -rf build build-debug build-asan build-fuzz build-mingw build-windows build-analyse build-web
+	rm -rf build build-debug build-tests build-asan build-fuzz build-mingw build-windows build-analyse build-web

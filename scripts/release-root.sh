@@ -93,7 +93,8 @@ fi
 
 # What runs inside the new namespaces, with the root as $1 and the command after it. /proc is the
 # PID namespace's own (unshare mounts it); the rest are bound from the host for this mount
-# namespace only.
+# namespace only. Of this machine's environment the command keeps CI and CMAKE_BUILD_PARALLEL_LEVEL
+# (how many jobs a build runs).
 cat >"$work/inside.sh" <<'EOF'
 set -eu
 root=$1; cache=$2; shift 2
@@ -116,6 +117,7 @@ fi
 exec chroot "$root" /usr/bin/env -i \
     HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     TERM="${TERM:-dumb}" LANG=C.UTF-8 ${CI:+CI=$CI} \
+    ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL} \
     sh -c 'cd /home/klikolov/src && exec "$@"' sh "$@"
 EOF
 

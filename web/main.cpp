@@ -11,11 +11,11 @@
 
 // What the page does for the rules (page.js). Texts are lent as UTF-8 bytes and a length.
 // clang-format off
-EM_JS(void, pageShowCount, (int which, const char* text, int length), {
+EM_JS(void, pageShowCount, (int which, const char* text, size_t length), {
     page.showCount(which, page.text(text, length));
 });
 EM_JS(void, pageSetTicking, (int ticking), { page.setTicking(ticking !== 0); });
-EM_JS(void, pageShowMessage, (const char* text, int textLength, const char* caption, int captionLength), {
+EM_JS(void, pageShowMessage, (const char* text, size_t textLength, const char* caption, size_t captionLength), {
     page.showMessage(page.text(text, textLength), page.text(caption, captionLength));
 });
 EM_JS(double, pageMillisecondsOfDay, (), { return page.millisecondsOfDay(); });
@@ -25,13 +25,11 @@ EM_JS(void, pageSetBoardSize, (int width, int height), { page.setBoardSize(width
 EM_JS(void, pageShowPicture, (const void* pixels, int pictureWidth, int pictureHeight, int left, int top, int right, int bottom), {
     page.showPicture(pixels, pictureWidth, pictureHeight, left, top, right, bottom);
 });
-EM_JS(void, pageShowError, (const char* text, int length), { page.showError(page.text(text, length)); });
+EM_JS(void, pageShowError, (const char* text, size_t length), { page.showError(page.text(text, length)); });
 EM_JS(void, pageReady, (), { page.ready(); });
 // clang-format on
 
 namespace {
-
-int length(std::string_view text) { return static_cast<int>(text.size()); }
 
 // The main window as the page shows it. Its outer size is the area under the menu bar plus the
 // same frame allowance as on the desktop, so that every level shows exactly its square board.
@@ -54,8 +52,8 @@ public:
 
     klikolov::Game& game() { return game_; }
 
-    void showCaught(std::string_view text) override { pageShowCount(0, text.data(), length(text)); }
-    void showWrongClicks(std::string_view text) override { pageShowCount(1, text.data(), length(text)); }
+    void showCaught(std::string_view text) override { pageShowCount(0, text.data(), text.size()); }
+    void showWrongClicks(std::string_view text) override { pageShowCount(1, text.data(), text.size()); }
     void setTicking(bool ticking) override {
         if (ticking == ticking_) return;  // a running timer keeps its period
         ticking_ = ticking;
@@ -67,7 +65,7 @@ public:
         // The lines are joined by a line feed and a carriage return; the page breaks at the line feed.
         std::string lines(text);
         lines.erase(std::remove(lines.begin(), lines.end(), '\r'), lines.end());
-        pageShowMessage(lines.data(), length(lines), caption.data(), length(caption));
+        pageShowMessage(lines.data(), lines.size(), caption.data(), caption.size());
     }
     std::uint32_t millisecondsOfDay() override { return static_cast<std::uint32_t>(pageMillisecondsOfDay()); }
     int outerWidth() const override { return clientWidth_ + kFrameWidth; }
@@ -82,8 +80,8 @@ public:
     }
     void placeCountRow(int top) override { pagePlaceCountRow(top); }
 
-    // Shows what changed on the board since the last call, in one piece.
-    void showChanges() {
+    // Shows what changed on the board since the last call, in one piece. Nothing in it can fail.
+    void showChanges() noexcept {
         const klikolov::Bitmap* picture = game_.board().picture();
         if (changed_.isEmpty() || !picture) return;
         const klikolov::Rect r = changed_;
@@ -123,16 +121,12 @@ void run(Work&& work) noexcept {
         work(window->game());
     } catch (const std::exception& error) {
         const std::string_view text = error.what();
-        pageShowError(text.data(), length(text));
+        pageShowError(text.data(), text.size());
     } catch (...) {
         constexpr std::string_view text = "Neznáma chyba";
-        pageShowError(text.data(), length(text));
+        pageShowError(text.data(), text.size());
     }
-    try {
-        if (window) window->showChanges();
-    } catch (...) {
-        // The page could not even draw: nothing is left to show it with.
-    }
+    if (window) window->showChanges();
 }
 
 }  // namespace
