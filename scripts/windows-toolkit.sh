@@ -56,6 +56,7 @@ main() {
     # only built with it. The image and text libraries are Qt's bundled copies.
     qt_options=(
         -DCMAKE_BUILD_TYPE=Release
+        -DQT_UNITY_BUILD=ON  # a batch of sources per compiler run: half the time on 2 cores
         -DBUILD_SHARED_LIBS=ON
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
         -DFEATURE_gui=ON -DFEATURE_widgets=ON
@@ -123,7 +124,7 @@ main() {
     say() { echo "windows-toolkit [$(( ($(date +%s) - started) / 60 )) min]: $*" >&2; }
 
     say "building Qt $qt_version for Windows into $prefix"
-    say "this happens once per machine and takes about 35 minutes on 2 cores"
+    say "this happens once per machine and takes about 20 minutes on 2 cores"
 
     # A private apt configuration with the archive's source lists: the release the machine runs.
     codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
@@ -162,7 +163,7 @@ main() {
         -DCMAKE_INSTALL_PREFIX="$prefix" \
         "${qt_options[@]}" >"$work/configure.log" 2>&1 || { tail -60 "$work/configure.log" >&2; exit 1; }
 
-    say "compiling (about 35 minutes on 2 cores; progress every 5 minutes)"
+    say "compiling (about 20 minutes on 2 cores; progress every 5 minutes)"
     # The compiler's output is thousands of lines of Qt's own warnings: it goes to a log, and only
     # its end is shown if the build fails.
     (
