@@ -150,16 +150,29 @@ var page = (() => {
       appWindowWatched = true;
       window.addEventListener("resize", () => requestAnimationFrame(fitAppWindow));
     }
-    if (!window.outerWidth || !window.innerWidth) return;
+    if (!window.outerWidth || !window.innerWidth) {
+      fitAgainSoon();
+      return;
+    }
     const rect = game.getBoundingClientRect();
     const width = Math.ceil(rect.width) + Math.max(0, window.outerWidth - window.innerWidth);
     const height = Math.ceil(rect.height) + Math.max(0, window.outerHeight - window.innerHeight);
-    if (width === window.outerWidth && height === window.outerHeight) return;
+    if (width === window.outerWidth && height === window.outerHeight) {
+      fitTries = 0;
+      return;
+    }
     try {
       window.resizeTo(width, height);
     } catch (error) {
       // The browser keeps the window's size: the page scrolls.
     }
+    fitAgainSoon();
+  }
+  // A window asked for its size before the window system has shown it may stay as it was, with no
+  // resize to say so: the fit is tried again on the frames that follow, for about two seconds.
+  let fitTries = 0;
+  function fitAgainSoon() {
+    if (fitTries++ < 120) requestAnimationFrame(fitAppWindow);
   }
 
   function showMessage(text, caption) {
