@@ -79,7 +79,9 @@ WindowManager::~WindowManager() { Terminate(pid_, kTermTimeout, true); }
 std::optional<Rect> WindowManager::Frame(XWindowId window) {
     const std::vector<unsigned long> extents = session_.Cardinals(window, "_NET_FRAME_EXTENTS", "CARDINAL");
     if (extents.size() != 4) return std::nullopt;
-    const Rect inside = session_.Geometry(window);
+    const auto info = session_.Info(window);  // a window closing meanwhile has no frame any more
+    if (!info) return std::nullopt;
+    const Rect inside = info->geometry;
     const int left = static_cast<int>(extents[0]);
     const int right = static_cast<int>(extents[1]);
     const int top = static_cast<int>(extents[2]);
