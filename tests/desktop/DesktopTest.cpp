@@ -307,7 +307,9 @@ TEST_P(DesktopTest, EveryWayOfEndingEndsTheProcessEveryTime) {
 // The keyboard shortcuts belong to the main window: they work whenever it is active, however it
 // became active, and do nothing while "O hre" is. A press straight on the main window's menu bar
 // while "O hre" is active activates the main window and opens a menu at once; the shortcuts must
-// work after the item is chosen.
+// work after the item is chosen. (Qt on X, under GNOME and the window managers, takes the
+// activation again when the menu lets go of the keyboard: a main window left inactive after such a
+// menu is a fault only Wayland shows.)
 TEST_P(DesktopTest, ShortcutsWorkAfterTheMainWindowIsActivatedThroughItsMenu) {
     for (const klikolov::testkit::MenuChoice& c : klikolov::testkit::kChoicesFromAnotherWindow) {
         SCOPED_TRACE(c.what);
