@@ -307,7 +307,10 @@ TEST_P(DesktopTest, EveryWayOfEndingEndsTheProcessEveryTime) {
 // The keyboard shortcuts belong to the main window: they work whenever it is active, however it
 // became active, and do nothing while "O hre" is. A press straight on the main window's menu bar
 // while "O hre" is active activates the main window and opens a menu at once; the shortcuts must
-// work after the item is chosen.
+// work after the item is chosen. (Where the open menu holds the keyboard focus itself, as with Qt
+// on X under GNOME and the window managers, and under KWin 6, the focus comes back to the main
+// window as the menu closes and Qt activates it then: of this table, only sway and KWin 5 show a
+// main window left inactive after such a menu.)
 TEST_P(DesktopTest, ShortcutsWorkAfterTheMainWindowIsActivatedThroughItsMenu) {
     for (const klikolov::testkit::MenuChoice& c : klikolov::testkit::kChoicesFromAnotherWindow) {
         SCOPED_TRACE(c.what);

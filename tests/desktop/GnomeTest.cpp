@@ -118,8 +118,9 @@ protected:
     ::testing::AssertionResult StaysAsItWas(const std::string& title) {
         const auto before = session_->WaitForWindow(title, kSoon);
         if (!before) return ::testing::AssertionFailure() << "no window \"" << title << "\"";
+        std::optional<ShellWindow> now;
         const auto asItWas = [&] {
-            const auto now = session_->FindWindow(title);
+            now = session_->FindWindow(title);
             return now && !now->maximised && now->frame.width == before->frame.width &&
                    now->frame.height == before->frame.height;
         };
@@ -130,7 +131,12 @@ protected:
             return ::testing::AssertionFailure() << "maximised by the shell, \"" << title << "\" is "
                                                  << session_->FindWindow(title).value_or(ShellWindow{}).frame
                                                  << ", it was " << before->frame;
-        const Point titleBar{before->frame.x + before->frame.width / 2, before->frame.y + 12};
+        // The request may also have moved the window, as large as it was (GNOME 43 takes it to the
+        // work area's corner, or leaves it): the double-click goes to its title bar where the shell
+        // shows it now. (Aimed where it was, it reached the board beneath.)
+        if (!WaitUntil([&] { return asItWas() && now->shownInPlace; }, kSoon, 20ms))
+            return ::testing::AssertionFailure() << '"' << title << "\" is not shown where it is, " << now.value_or(ShellWindow{}).frame;
+        const Point titleBar{now->frame.x + now->frame.width / 2, now->frame.y + 12};
         session_->Click(titleBar);
         session_->Click(titleBar);
         // A title bar that maximises does so at once; one that does not leaves nothing to wait for.

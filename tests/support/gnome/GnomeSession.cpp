@@ -288,7 +288,11 @@ std::vector<ShellWindow> GnomeSession::Windows() {
         // A menu on X is a window no window manager frames; on Wayland it has a menu's type.
         "menu: w.is_override_redirect() || [Meta.WindowType.MENU, Meta.WindowType.DROPDOWN_MENU, Meta.WindowType.POPUP_MENU]"
         ".includes(w.get_window_type()),"
-        "x11: w.get_client_type() === Meta.WindowClientType.X11}))");
+        "x11: w.get_client_type() === Meta.WindowClientType.X11,"
+        // The shell draws a window, and finds what a press lands on, by its actor, which follows a
+        // move of the window a moment later.
+        "shownInPlace: (a => !!a && a.x === w.get_buffer_rect().x && a.y === w.get_buffer_rect().y)"
+        "(w.get_compositor_private())}))");
     std::vector<ShellWindow> windows;
     const QJsonArray list = QJsonDocument::fromJson(QByteArray::fromStdString(json)).array();
     for (const auto& entry : list) {
@@ -312,6 +316,7 @@ std::vector<ShellWindow> GnomeSession::Windows() {
         window.resizable = object.value(QStringLiteral("resizable")).toBool();
         window.x11 = object.value(QStringLiteral("x11")).toBool();
         window.menu = object.value(QStringLiteral("menu")).toBool();
+        window.shownInPlace = object.value(QStringLiteral("shownInPlace")).toBool();
         windows.push_back(window);
     }
     return windows;

@@ -35,6 +35,7 @@ struct ShellWindow {
     bool resizable = false;
     bool menu = false;             // a menu the program dropped down
     bool x11 = false;              // a client of the shell's X server (XWayland), not a Wayland one
+    bool shownInPlace = false;     // the shell shows it where its frame is: a press there reaches it
 };
 
 // Starts GNOME Shell headless on one virtual monitor, natively on Wayland, with a session bus and a

@@ -1,6 +1,7 @@
 // A private headless KWin with one program on it.
 #include "KWinSession.h"
 
+#include "WaylandClient.h"
 #include "fake-input-client.h"
 
 #include <dbus/dbus.h>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -158,21 +160,20 @@ private:
 // what it sends goes through KWin's own input handling, as a person's would.
 class KWinSession::Input {
 public:
-    explicit Input(const std::filesystem::path& socket) {
-        display_ = wl_display_connect(socket.c_str());
-        if (!display_) Fail("cannot connect to " + socket.string());
-        registry_ = wl_display_get_registry(display_);
-        static const wl_registry_listener listener{&Input::Global, [](void*, wl_registry*, std::uint32_t) {}};
-        wl_registry_add_listener(registry_, &listener, this);
-        wl_display_roundtrip(display_);
+    explicit Input(const std::filesystem::path& socket)
+        : client_(socket, [this](wl_registry* registry, std::uint32_t name, const char* interface,
+                                 std::uint32_t version) {
+              // Absolute motion came with version 3, keys with version 4.
+              if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 4)
+                  fakeInput_ = static_cast<org_kde_kwin_fake_input*>(
+                      wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4));
+          }) {
         if (!fakeInput_) Fail("KWin offers no fake input");
         org_kde_kwin_fake_input_authenticate(fakeInput_, "Klikolov tests", "plays the game in a test");
         Sync();
     }
     ~Input() {
         if (fakeInput_) wl_proxy_destroy(reinterpret_cast<wl_proxy*>(fakeInput_));
-        if (registry_) wl_registry_destroy(registry_);
-        wl_display_disconnect(display_);
     }
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
@@ -194,21 +195,12 @@ public:
     }
 
 private:
-    static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-                       std::uint32_t version) {
-        auto* self = static_cast<Input*>(data);
-        // Absolute motion came with version 3, keys with version 4.
-        if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 4)
-            self->fakeInput_ = static_cast<org_kde_kwin_fake_input*>(
-                wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4));
-    }
     void Sync() {
-        if (wl_display_roundtrip(display_) < 0) Fail("lost the connection to KWin");
+        if (!client_.Sync()) Fail("lost the connection to KWin");
     }
 
-    wl_display* display_ = nullptr;
-    wl_registry* registry_ = nullptr;
-    org_kde_kwin_fake_input* fakeInput_ = nullptr;
+    org_kde_kwin_fake_input* fakeInput_ = nullptr;  // bound while client_ connects: declared before it
+    WaylandClient client_;
 };
 
 KWinSession::KWinSession(Size output, Rgb background) : output_(output), background_(background) {
@@ -295,37 +287,33 @@ bool KWinSession::StartKWin(const std::vector<std::string>& arguments, const std
     if (!bus_) bus_ = std::make_unique<Bus>(busAddress_);
     // KWin's compositor is up once its effects answer; they say whether the screenshot effect can
     // run under the compositing KWin chose (it needs OpenGL).
-    std::string why;
     dbus_bool_t supported = FALSE;
-    const bool up = WaitUntil(
-        [&] {
-            if (!kwin_->Running()) return true;
-            auto call = Bus::Call("/Effects", "org.kde.kwin.Effects", "isEffectSupported");
-            const char* effect = "screenshot";
-            dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &effect, DBUS_TYPE_INVALID);
-            const auto reply = bus_->Send(call, &why);
-            return reply.get() && dbus_message_get_type(reply.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-                   dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_BOOLEAN, &supported, DBUS_TYPE_INVALID);
-        },
-        kStartTimeout, Milliseconds(20));
-    if (!up || !kwin_->Running()) Fail("KWin did not start (" + why + "):\n" + CompositorOutput());
+    WaitForAnswer("KWin", [&](std::string* why) {
+        auto call = Bus::Call("/Effects", "org.kde.kwin.Effects", "isEffectSupported");
+        const char* effect = "screenshot";
+        dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &effect, DBUS_TYPE_INVALID);
+        const auto reply = bus_->Send(call, why);
+        return reply.get() && dbus_message_get_type(reply.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+               dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_BOOLEAN, &supported, DBUS_TYPE_INVALID);
+    });
     return supported != FALSE;
 }
 
-void KWinSession::WaitForScreenshots() {
+void KWinSession::WaitForAnswer(const std::string& service, const std::function<bool(std::string* why)>& answered) {
     std::string why;
-    const bool up = WaitUntil(
-        [&] {
-            if (!kwin_->Running()) return true;
-            auto call = Bus::Call("/org/kde/KWin/ScreenShot2", "org.freedesktop.DBus.Properties", "Get");
-            const char* interface = "org.kde.KWin.ScreenShot2";
-            const char* property = "Version";
-            dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
-                                     DBUS_TYPE_INVALID);
-            return bus_->Send(call, &why).get() != nullptr;
-        },
-        kStartTimeout, Milliseconds(20));
-    if (!up || !kwin_->Running()) Fail("KWin's screenshot service did not start (" + why + "):\n" + CompositorOutput());
+    const bool up = WaitUntil([&] { return !kwin_->Running() || answered(&why); }, kStartTimeout, Milliseconds(20));
+    if (!up || !kwin_->Running()) Fail(service + " did not start (" + why + "):\n" + CompositorOutput());
+}
+
+void KWinSession::WaitForScreenshots() {
+    WaitForAnswer("KWin's screenshot service", [&](std::string* why) {
+        auto call = Bus::Call("/org/kde/KWin/ScreenShot2", "org.freedesktop.DBus.Properties", "Get");
+        const char* interface = "org.kde.KWin.ScreenShot2";
+        const char* property = "Version";
+        dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
+                                 DBUS_TYPE_INVALID);
+        return bus_->Send(call, why).get() != nullptr;
+    });
 }
 
 void KWinSession::ShowBackdrop() {
@@ -371,15 +359,10 @@ void KWinSession::ShownAll() {
 }
 
 void KWinSession::WaitForScripting() {
-    std::string why;
-    const bool up = WaitUntil(
-        [&] {
-            if (!kwin_->Running()) return true;
-            auto call = Bus::Call("/Scripting", "org.freedesktop.DBus.Introspectable", "Introspect");
-            return bus_->Send(call, &why).get() != nullptr;
-        },
-        kStartTimeout, Milliseconds(20));
-    if (!up || !kwin_->Running()) Fail("KWin's scripting did not start (" + why + "):\n" + CompositorOutput());
+    WaitForAnswer("KWin's scripting", [&](std::string* why) {
+        auto call = Bus::Call("/Scripting", "org.freedesktop.DBus.Introspectable", "Introspect");
+        return bus_->Send(call, why).get() != nullptr;
+    });
 }
 
 KWinSession::~KWinSession() { End(); }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,6 +100,9 @@ private:
     // Starts KWin with these arguments and waits until its effects answer; whether it can take
     // screenshots.
     bool StartKWin(const std::vector<std::string>& arguments, const std::string& compose);
+    // Waits until `answered` (a call to KWin, with why it failed if it did) holds; fails naming the
+    // service if KWin ends or the start-up time passes first.
+    void WaitForAnswer(const std::string& service, const std::function<bool(std::string* why)>& answered);
     void WaitForScreenshots();
     void WaitForScripting();
     void ShowBackdrop();

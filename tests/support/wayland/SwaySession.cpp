@@ -1,6 +1,7 @@
 // A private headless sway with one program on it.
 #include "SwaySession.h"
 
+#include "WaylandClient.h"
 #include "virtual-keyboard-client.h"
 #include "virtual-pointer-client.h"
 
@@ -110,18 +111,15 @@ void CollectViews(const QJsonObject& node, std::vector<View>& views) {
 // compositor's seat: what it sends reaches the windows as a person's input would.
 class SwaySession::Input {
 public:
-    explicit Input(const std::filesystem::path& socket) {
-        display_ = wl_display_connect(socket.c_str());
-        if (!display_) Fail("cannot connect to " + socket.string());
-        registry_ = wl_display_get_registry(display_);
-        static const wl_registry_listener listener{&Input::Global, [](void*, wl_registry*, std::uint32_t) {}};
-        wl_registry_add_listener(registry_, &listener, this);
-        wl_display_roundtrip(display_);
+    explicit Input(const std::filesystem::path& socket)
+        : client_(socket, [this](wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+              Bind(registry, name, interface);
+          }) {
         if (!seat_ || !pointerManager_ || !keyboardManager_) Fail("the compositor offers no virtual pointer or keyboard");
         pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(pointerManager_, seat_);
         keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(keyboardManager_, seat_);
         SendKeymap();
-        if (wl_display_roundtrip(display_) < 0) Fail("the compositor refused the virtual input devices");
+        if (!client_.Sync()) Fail("the compositor refused the virtual input devices");
     }
 
     ~Input() {
@@ -133,8 +131,6 @@ public:
         if (keyboardManager_) wl_proxy_destroy(reinterpret_cast<wl_proxy*>(keyboardManager_));
         if (pointerManager_) zwlr_virtual_pointer_manager_v1_destroy(pointerManager_);
         if (seat_) wl_seat_destroy(seat_);
-        if (registry_) wl_registry_destroy(registry_);
-        wl_display_disconnect(display_);
     }
 
     Input(const Input&) = delete;
@@ -168,17 +164,15 @@ public:
     }
 
 private:
-    static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-                       std::uint32_t /*version*/) {
-        auto* self = static_cast<Input*>(data);
+    void Bind(wl_registry* registry, std::uint32_t name, const char* interface) {
         const auto is = [interface](const wl_interface& i) { return std::strcmp(interface, i.name) == 0; };
-        if (is(wl_seat_interface) && !self->seat_)
-            self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        if (is(wl_seat_interface) && !seat_)
+            seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
         else if (is(zwlr_virtual_pointer_manager_v1_interface))
-            self->pointerManager_ = static_cast<zwlr_virtual_pointer_manager_v1*>(
+            pointerManager_ = static_cast<zwlr_virtual_pointer_manager_v1*>(
                 wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
         else if (is(zwp_virtual_keyboard_manager_v1_interface))
-            self->keyboardManager_ = static_cast<zwp_virtual_keyboard_manager_v1*>(
+            keyboardManager_ = static_cast<zwp_virtual_keyboard_manager_v1*>(
                 wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
     }
 
@@ -200,11 +194,10 @@ private:
     }
 
     void Sync() {
-        if (wl_display_roundtrip(display_) < 0) Fail("lost the connection to the compositor");
+        if (!client_.Sync()) Fail("lost the connection to the compositor");
     }
 
-    wl_display* display_ = nullptr;
-    wl_registry* registry_ = nullptr;
+    // Bound while client_ connects: declared before it.
     wl_seat* seat_ = nullptr;
     zwlr_virtual_pointer_manager_v1* pointerManager_ = nullptr;
     zwp_virtual_keyboard_manager_v1* keyboardManager_ = nullptr;
@@ -213,6 +206,7 @@ private:
     xkb_context* context_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;
+    WaylandClient client_;
 };
 
 SwaySession::SwaySession(Size output, Rgb background) : output_(output), background_(background) {

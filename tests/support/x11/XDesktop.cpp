@@ -15,6 +15,8 @@ namespace klikolov::testkit {
 
 namespace {
 
+// A window manager moves a window when it gets to the request; it has, well before this.
+constexpr Milliseconds kMoveTimeout{5000};
 
 std::string ClassOf(::Display* display, Window window) {
     XClassHint hint{};
@@ -163,6 +165,15 @@ void XDesktop::Move(const std::string& title, Point frame) {
     if (!window) return;
     if (manager_) {
         manager_->Move(*window, frame);
+        // The manager answers the request in its own time: until the frame stands there, the
+        // window may still jump after two readings alike (xfwm4 under load: the count row was read
+        // where the main window had been).
+        WaitUntil(
+            [&] {
+                const auto view = FindView(title);
+                return !view || (view->frame.x == frame.x && view->frame.y == frame.y);
+            },
+            kMoveTimeout);
         return;
     }
     XMoveWindow(session_->Connection(), *window, frame.x, frame.y);
