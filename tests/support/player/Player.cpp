@@ -19,7 +19,8 @@ constexpr Size kMenuArea{160, 120};
 
 }  // namespace
 
-::testing::AssertionResult Player::StartGame(const std::filesystem::path& program, Milliseconds timeout) {
+::testing::AssertionResult Player::StartGame(const std::filesystem::path& program) {
+    const Milliseconds timeout = desktop_.StartUpTimeout();
     desktop_.Launch(program);
     const auto view = desktop_.WaitForView(kMainTitle, timeout);
     if (!view) return ::testing::AssertionFailure() << "no window titled " << kMainTitle << " appeared";
@@ -43,11 +44,24 @@ bool Player::Settled() {
     const int topBefore = boardTop_;
     ReadMain();
     const Image window = desktop_.Capture(main_.content);
-    boardTop_ = 0;
-    for (int y = 1; y + kStartBoard.height <= window.Height() && boardTop_ == 0; ++y)
-        if (window.Crop({0, y, window.Width(), 1}).All(klikolov::testkit::kScreenWhite) &&
-            !window.Crop({0, y - 1, window.Width(), 1}).All(klikolov::testkit::kScreenWhite))
-            boardTop_ = y;
+    // The board is the tallest run of rows that show nothing but its white, red and black: the menu
+    // bar above has text and may have white rows of its own under it (Windows' style), then a line
+    // or another colour; the count row below has its own background. A window not yet painted
+    // shows no such run below its top.
+    const auto boardRow = [&](int y) {
+        for (int x = 0; x < window.Width(); ++x)
+            if (const Rgb p = window.Pixel(x, y); p != kScreenWhite && p != kScreenRed && p != kScreenBlack) return false;
+        return true;
+    };
+    int run = 0, tallest = 0, top = 0;
+    for (int y = 0; y < window.Height(); ++y) {
+        run = boardRow(y) ? run + 1 : 0;
+        if (run > tallest) {
+            tallest = run;
+            top = y - run + 1;
+        }
+    }
+    boardTop_ = tallest >= kStartBoard.width / 2 ? top : 0;
     return boardTop_ != 0 && boardTop_ == topBefore && main_.content == before.content;
 }
 

@@ -16,8 +16,9 @@ class Player {
 public:
     explicit Player(Desktop& desktop) : desktop_(desktop) {}
 
-    // Starts the game and waits until its main window shows the white board under its menu bar.
-    ::testing::AssertionResult StartGame(const std::filesystem::path& program, Milliseconds timeout);
+    // Starts the game and waits until its main window shows the white board under its menu bar, for
+    // as long as the desktop may take to start a program.
+    ::testing::AssertionResult StartGame(const std::filesystem::path& program);
 
     // Reads the main window's place and where its board begins; true once both are as they were at
     // the last reading. Qt may draw its own decoration on the window's surface until the compositor

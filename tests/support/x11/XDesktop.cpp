@@ -66,12 +66,17 @@ XDesktop::~XDesktop() {
 
 void XDesktop::Launch(const std::filesystem::path& program,
                       const std::vector<std::pair<std::string, std::string>>& environment) {
-    EndProgram();
     std::vector<std::pair<std::string, std::string>> changes{{"QT_QPA_PLATFORM", "xcb"},
                                                              {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
     changes.insert(changes.end(), environment.begin(), environment.end());
+    Start(program, {}, changes);
+}
+
+void XDesktop::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                     const std::vector<std::pair<std::string, std::string>>& environment) {
+    EndProgram();
     program_.reset();
-    program_ = session_->Start(program, {}, changes, "program-" + std::to_string(++launches_) + ".log");
+    program_ = session_->Start(program, arguments, environment, "program-" + std::to_string(++launches_) + ".log");
 }
 
 std::vector<XDesktop::Found> XDesktop::Windows() {

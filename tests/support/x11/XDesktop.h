@@ -50,6 +50,11 @@ public:
 
     Image Capture(Rect r) override { return session_->Capture(r); }
 
+protected:
+    // Starts a program on the server as the desktop's program, after ending the one before.
+    void Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+               const std::vector<std::pair<std::string, std::string>>& environment);
+
 private:
     struct Found {
         XWindowId id;

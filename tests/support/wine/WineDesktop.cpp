@@ -1,0 +1,54 @@
+// Windows programs under Wine as a desktop of the tests.
+#include "WineDesktop.h"
+
+#include <cstdlib>
+#include <utility>
+#include <iostream>
+#include <stdexcept>
+
+namespace klikolov::testkit {
+
+WineDesktop::WineDesktop(std::filesystem::path wine, std::filesystem::path wineserver, Size screen)
+    : XDesktop("", screen), wine_(std::move(wine)), wineserver_(std::move(wineserver)) {}
+
+std::unique_ptr<WineDesktop> WineDesktop::FromEnvironment() {
+    const char* wine = std::getenv("KLIKOLOV_WINE");
+    const char* wineserver = std::getenv("KLIKOLOV_WINESERVER");
+    if (!wine || !wineserver)
+        throw std::runtime_error("KLIKOLOV_WINE and KLIKOLOV_WINESERVER are not set: ctest sets them (label windows)");
+    return std::make_unique<WineDesktop>(wine, wineserver);
+}
+
+WineDesktop::~WineDesktop() { EndProgram(); }
+
+void WineDesktop::Launch(const std::filesystem::path& program,
+                         const std::vector<std::pair<std::string, std::string>>& environment) {
+    Start(wine_, {program.string()}, environment);
+}
+
+std::vector<View> WineDesktop::Views() {
+    std::vector<View> views = XDesktop::Views();
+    std::set<XWindowId> shown;
+    bool activated = false;
+    for (const View& view : views) {
+        const auto window = WindowId(view.title);
+        if (!window) continue;
+        shown.insert(*window);
+        if (!shown_.contains(*window)) {
+            Activate(view.title);
+            activated = true;
+        }
+    }
+    shown_ = std::move(shown);
+    return activated ? XDesktop::Views() : views;
+}
+
+void WineDesktop::EndProgram() {
+    XDesktop::EndProgram();
+    // wineserver -k ends every program of the prefix; -w waits until the server has gone.
+    const std::string quoted = "'" + wineserver_.string() + "'";
+    if (std::system((quoted + " -k 2>/dev/null; " + quoted + " -w").c_str()) != 0)
+        std::cerr << "wineserver -k did not succeed\n";
+}
+
+}  // namespace klikolov::testkit
