@@ -27,6 +27,7 @@ constexpr Size kMenuArea{160, 120};
     main_ = *view;
     boardTop_ = 0;
     board_ = kStartBoard;
+    menuTitles_.clear();
     // Painted, and where the compositor put it: the same place twice in a row.
     if (!WaitUntil([&] { return Settled(); }, timeout, 50ms))
         return ::testing::AssertionFailure() << "the main window shows no white board";
@@ -44,24 +45,21 @@ bool Player::Settled() {
     const int topBefore = boardTop_;
     ReadMain();
     const Image window = desktop_.Capture(main_.content);
-    // The board is the tallest run of rows that show nothing but its white, red and black: the menu
-    // bar above has text and may have white rows of its own under it (Windows' style), then a line
-    // or another colour; the count row below has its own background. A window not yet painted
-    // shows no such run below its top.
+    // The board begins where a run of rows showing nothing but its white, red and black begins, as
+    // tall as no menu bar has: the menu bar has text and may have white rows of its own under it
+    // (Windows' style), then a line or another colour. Another window may stand over the board's
+    // middle. A window not yet painted shows no such run below its top.
+    constexpr int kBoardRows = 20;
     const auto boardRow = [&](int y) {
         for (int x = 0; x < window.Width(); ++x)
             if (const Rgb p = window.Pixel(x, y); p != kScreenWhite && p != kScreenRed && p != kScreenBlack) return false;
         return true;
     };
-    int run = 0, tallest = 0, top = 0;
-    for (int y = 0; y < window.Height(); ++y) {
+    boardTop_ = 0;
+    for (int y = 1, run = 0; y < window.Height() && boardTop_ == 0; ++y) {
         run = boardRow(y) ? run + 1 : 0;
-        if (run > tallest) {
-            tallest = run;
-            top = y - run + 1;
-        }
+        if (run == kBoardRows && !boardRow(y - run)) boardTop_ = y - run + 1;
     }
-    boardTop_ = tallest >= kStartBoard.width / 2 ? top : 0;
     return boardTop_ != 0 && boardTop_ == topBefore && main_.content == before.content;
 }
 
@@ -87,6 +85,13 @@ Image Player::CaptureCount(int left) {
                     if (!Settled()) return false;
                     titles = klikolov::testkit::InkRuns(
                         desktop_.Capture({main_.content.x, main_.content.y, main_.content.width, boardTop_}), true, 6);
+                    if (titles.size() == kMenuCount) {
+                        menuTitles_ = titles;
+                        return true;
+                    }
+                    // Windows' style greys the titles of an inactive window: a player presses
+                    // where they stood.
+                    if (titles.empty() && menuTitles_.size() == kMenuCount) titles = menuTitles_;
                     return titles.size() == kMenuCount;
                 },
                 kSoon, 50ms))

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace klikolov::testkit {
 
@@ -45,6 +47,8 @@ private:
     View main_;
     int boardTop_ = 0;
     Size board_ = kStartBoard;
+    // The menu bar's titles, left and right, as last seen in ink.
+    std::vector<std::pair<int, int>> menuTitles_;
 };
 
 // What a window of the game is called, for test messages.

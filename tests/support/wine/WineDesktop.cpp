@@ -1,6 +1,9 @@
 // Windows programs under Wine as a desktop of the tests.
 #include "WineDesktop.h"
 
+#include <X11/Xlib.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <iostream>
@@ -9,7 +12,9 @@
 namespace klikolov::testkit {
 
 WineDesktop::WineDesktop(std::filesystem::path wine, std::filesystem::path wineserver, Size screen)
-    : XDesktop("", screen), wine_(std::move(wine)), wineserver_(std::move(wineserver)) {}
+    : XDesktop("", screen), wine_(std::move(wine)), wineserver_(std::move(wineserver)) {
+    SetFocusOnPress(false);
+}
 
 std::unique_ptr<WineDesktop> WineDesktop::FromEnvironment() {
     const char* wine = std::getenv("KLIKOLOV_WINE");
@@ -41,6 +46,34 @@ std::vector<View> WineDesktop::Views() {
     }
     shown_ = std::move(shown);
     return activated ? XDesktop::Views() : views;
+}
+
+void WineDesktop::Click(Point p, int button) {
+    XDesktop::Click(p, button);
+    const auto views = XDesktop::Views();
+    const auto pressed = std::find_if(views.rbegin(), views.rend(), [&](const View& v) { return v.content.Contains(p); });
+    if (pressed != views.rend() && !pressed->focused) Activate(pressed->title);
+}
+
+void WineDesktop::Move(const std::string& title, Point frame) {
+    XDesktop::Move(title, frame);
+    const auto window = WindowId(title);
+    const auto view = FindView(title);
+    if (!window || !view) return;
+    ::Display* display = Session().Connection();
+    XEvent event{};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.display = display;
+    event.xconfigure.event = *window;
+    event.xconfigure.window = *window;
+    event.xconfigure.x = view->content.x;
+    event.xconfigure.y = view->content.y;
+    event.xconfigure.width = view->content.width;
+    event.xconfigure.height = view->content.height;
+    event.xconfigure.above = 0;
+    event.xconfigure.override_redirect = False;
+    XSendEvent(display, *window, False, StructureNotifyMask, &event);
+    XSync(display, False);
 }
 
 void WineDesktop::EndProgram() {

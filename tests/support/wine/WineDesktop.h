@@ -37,6 +37,14 @@ public:
     // where it was. The desktop gives each window of the program the focus as it is first seen
     // shown (again after it was hidden), as Windows' activation would.
     std::vector<View> Views() override;
+    // The press reaches the window as it is, and Windows activates the window pressed; the
+    // desktop then gives it X's keyboard focus, which Wine leaves where it was.
+    void Click(Point p, int button) override;
+    using Desktop::Click;
+    // Moves the window and tells the program where it now stands, as a window manager that does not
+    // reparent tells it (ICCCM's synthetic ConfigureNotify): Wine places Windows' windows by what
+    // it is told, and presses land by that.
+    void Move(const std::string& title, Point frame) override;
 
 private:
     std::filesystem::path wine_;

@@ -190,7 +190,7 @@ void XDesktop::KeyChord(const std::vector<int>& keys) {
 }
 
 void XDesktop::Click(Point p, int button) {
-    if (!manager_) {
+    if (!manager_ && focusOnPress_) {
         // A press gives the window under it the focus and brings it to the front; a press on a
         // menu or another popup changes neither.
         const auto topLevel = session_->TopLevelWindows();

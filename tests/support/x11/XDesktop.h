@@ -51,6 +51,10 @@ public:
     Image Capture(Rect r) override { return session_->Capture(r); }
 
 protected:
+    // Whether the desktop gives a pressed window the focus before the press reaches it (on a bare
+    // server, as a click-to-focus window manager would); a program that activates its windows on
+    // a press by itself (Windows' under Wine) gets the press alone.
+    void SetFocusOnPress(bool on) { focusOnPress_ = on; }
     // Starts a program on the server as the desktop's program, after ending the one before.
     void Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                const std::vector<std::pair<std::string, std::string>>& environment);
@@ -67,6 +71,7 @@ private:
     std::unique_ptr<XSession> session_;
     std::unique_ptr<WindowManager> manager_;
     int launches_ = 0;
+    bool focusOnPress_ = true;
 };
 
 }  // namespace klikolov::testkit
