@@ -138,7 +138,7 @@ protected:
     ::testing::AssertionResult OpenInformationWindow(int item, const std::string& title) {
         if (auto chosen = player_->Choose(Menu::Help, item); !chosen) return chosen;
         if (auto active = BecomesActive(title); !active) return active;
-        if (auto shown = ShownSettled(title); !shown) return shown;
+        if (auto shown = player_->WaitUntilShown(title); !shown) return shown;
         const Rect frame = desktop_->FindView(title).value_or(View{}).frame;
         if (!frame.Intersects(player_->Main().content)) return ::testing::AssertionSuccess();
         // A desktop may still be placing the new window: the player drags it again until it is out
@@ -153,26 +153,7 @@ protected:
                 kSoon, 100ms))
             return ::testing::AssertionFailure() << '"' << title << "\" stays over the main window";
         if (auto active = BecomesActive(title); !active) return active;
-        return ShownSettled(title);
-    }
-
-    ::testing::AssertionResult ShownSettled(const std::string& title) {
-        Rect place;
-        Image shown;
-        if (WaitUntil(
-                [&] {
-                    const auto view = desktop_->FindView(title);
-                    if (!view) return false;
-                    const Image now = desktop_->Capture(view->content);
-                    const bool same =
-                        view->content == place && now == shown && !klikolov::testkit::InkRuns(now, false, 2).empty();
-                    place = view->content;
-                    shown = now;
-                    return same;
-                },
-                kSoon, 50ms))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << '"' << title << "\" did not settle";
+        return player_->WaitUntilShown(title);
     }
 
     bool CircleShown() { return klikolov::testkit::RedBounds(player_->CaptureBoard()).has_value(); }
@@ -396,7 +377,7 @@ TEST_P(DesktopTest, AnInformationWindowChosenAgainComesToTheFrontAndIsActive) {
     desktop_->Centre(kMainTitle);
     desktop_->Centre(kAboutTitle);
     ASSERT_TRUE(WaitUntil([&] { return player_->Settled(); }, kSoon, 20ms));
-    ASSERT_TRUE(ShownSettled(kAboutTitle));
+    ASSERT_TRUE(player_->WaitUntilShown(kAboutTitle));
     // As it looks in front.
     const Rect about = desktop_->FindView(kAboutTitle).value_or(View{}).content;
     const Image inFront = desktop_->Capture(about);
@@ -536,7 +517,7 @@ TEST_P(KWinGameTest, NoWindowOfTheGameCanBeMaximisedOrResized) {
         if (c.item >= 0) {
             ASSERT_TRUE(player_->Choose(Menu::Help, c.item));
             ASSERT_TRUE(BecomesActive(c.title));
-            ASSERT_TRUE(ShownSettled(c.title));
+            ASSERT_TRUE(player_->WaitUntilShown(c.title));
         }
         const auto before = kwin_->FindWindow(c.title);
         ASSERT_TRUE(before);

@@ -48,6 +48,8 @@ inline constexpr int kWrongCountLeft = 288;
 // smallest board, so that much of each count, two digits.
 inline constexpr Size kCountArea{12, 14};
 
+// Where a window manager that keeps the game's places puts the main window's frame.
+inline constexpr Point kMainFrame{191, 0};
 // The information windows: fixed in place and size, with their OK button along the bottom.
 inline constexpr Rect kInfoWindow{275, 100, 142, 123};
 inline constexpr Point kInfoOkButton{75, 110};

@@ -3,6 +3,7 @@
 
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -16,6 +17,8 @@ using klikolov::testkit::WaitUntil;
 
 // A menu's items stand this far apart at most, and its text this far below the menu bar at most.
 constexpr Size kMenuArea{160, 120};
+// A circle stays on the board for a second unless caught: reading the whole board this often misses none.
+constexpr auto kBoardPoll = 10ms;
 
 }  // namespace
 
@@ -68,9 +71,82 @@ Image Player::CaptureBoard() {
     return desktop_.Capture({at.x, at.y, board_.width, board_.height});
 }
 
+Image Player::CaptureBoard(Rect part) {
+    const Point at = OnBoard({part.x, part.y});
+    return desktop_.Capture({at.x, at.y, part.width, part.height});
+}
+
+std::optional<Rect> Player::WaitForCircle(Milliseconds timeout) {
+    std::optional<Rect> red;
+    WaitUntil([&] { return (red = RedBounds(CaptureBoard())).has_value(); }, timeout, kBoardPoll);
+    return red;
+}
+
+Player::BoardWatch Player::WatchBoard() {
+    const Image board = CaptureBoard();
+    Rect area{0, 0, board_.width, board_.height};
+    if (const auto red = RedBounds(board)) {
+        // The red and the black rim around it.
+        const int left = std::max(0, red->x - 1), top = std::max(0, red->y - 1);
+        area = {left, top, std::min(board_.width, red->x + red->width + 1) - left,
+                std::min(board_.height, red->y + red->height + 1) - top};
+    }
+    return {area, board.Crop(area)};
+}
+
+bool Player::WaitForWhite(Rect part, Milliseconds timeout) {
+    return WaitUntil([&] { return CaptureBoard(part).All(kScreenWhite); }, timeout);
+}
+
+::testing::AssertionResult Player::OpenInfoWindow(int item) {
+    if (auto chosen = Choose(Menu::Help, item); !chosen) return chosen;
+    const char* title = item == kAboutItem ? kAboutTitle : kAuthorTitle;
+    if (!desktop_.WaitForView(title, kSoon)) return ::testing::AssertionFailure() << "no window titled \"" << title << '"';
+    return WaitUntilShown(title);
+}
+
+::testing::AssertionResult Player::CloseInfoWindow(const std::string& title) {
+    const auto view = desktop_.FindView(title);
+    if (!view) return ::testing::AssertionFailure() << "no window titled \"" << title << '"';
+    desktop_.Click({view->content.x + kInfoOkButton.x, view->content.y + kInfoOkButton.y});
+    if (!WaitUntil([&] { return !desktop_.FindView(title); }, kSoon))
+        return ::testing::AssertionFailure() << "OK did not close \"" << title << '"';
+    return ::testing::AssertionSuccess();
+}
+
+std::optional<Point> Player::LowestInk(const std::string& title) {
+    const auto view = desktop_.FindView(title);
+    if (!view) return std::nullopt;
+    const Image image = desktop_.Capture(view->content);
+    const auto rows = InkRuns(image, false, 2);
+    if (rows.empty()) return std::nullopt;
+    const auto [top, bottom] = rows.back();
+    const auto columns = InkRuns(image.Crop(Rect{0, top, image.Width(), bottom - top + 1}), true, image.Width());
+    if (columns.empty()) return std::nullopt;
+    return Point{view->content.x + (columns.front().first + columns.front().second) / 2, view->content.y + (top + bottom) / 2};
+}
+
 Image Player::CaptureCount(int left) {
     const Point at = OnBoard({left, board_.width + kCountRowGap});
     return desktop_.Capture({at.x, at.y, kCountArea.width, kCountArea.height});
+}
+
+::testing::AssertionResult Player::WaitUntilShown(const std::string& title) {
+    Rect place;
+    Image shown;
+    if (WaitUntil(
+            [&] {
+                const auto view = desktop_.FindView(title);
+                if (!view) return false;
+                const Image now = desktop_.Capture(view->content);
+                const bool same = view->content == place && now == shown && !InkRuns(now, false, 2).empty();
+                place = view->content;
+                shown = now;
+                return same;
+            },
+            kSoon, 50ms))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << '"' << title << "\" did not settle";
 }
 
 ::testing::AssertionResult Player::Choose(Menu menu, int item) {

@@ -5,9 +5,11 @@
 #include "Desktop.h"
 #include "GameFacts.h"
 
+#include <linux/input-event-codes.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,11 +38,41 @@ public:
     // Board coordinates to the screen's.
     Point OnBoard(Point p) const { return {main_.content.x + p.x, main_.content.y + boardTop_ + p.y}; }
     Image CaptureBoard();
+    // The part of the board in this rectangle of board coordinates.
+    Image CaptureBoard(Rect part);
     Image CaptureCount(int left);
-    void PressOnBoard(Point p) { desktop_.Click(OnBoard(p)); }
+    Image CaptureCount(Count count) { return CaptureCount(count == Count::Caught ? kCaughtCountLeft : kWrongCountLeft); }
+    // Presses and releases the button (BTN_LEFT, BTN_RIGHT ...) at a board point.
+    void PressOnBoard(Point p, int button = BTN_LEFT) { desktop_.Click(OnBoard(p), button); }
+
+    // Waits for a circle on the board; its red, in board coordinates. The whole board is read, as a
+    // circle may come anywhere, but not more often than the circle could be missed.
+    std::optional<Rect> WaitForCircle(Milliseconds timeout);
+    // What of the board changes first when anything does, and what it shows now: a tick or a catch
+    // wipes the circle on the board, so with a circle there only its box is read; on a white board a
+    // circle may come anywhere.
+    struct BoardWatch {
+        Rect area;
+        Image shown;
+    };
+    BoardWatch WatchBoard();
+    bool Changed(const BoardWatch& watch) { return CaptureBoard(watch.area) != watch.shown; }
+    // Waits until the part of the board (board coordinates) is all white.
+    bool WaitForWhite(Rect part, Milliseconds timeout);
+
+    // Waits until the window shows itself painted: some text, the same in the same place twice in
+    // a row (a window is shown a moment before it has painted, and a desktop may still move it).
+    ::testing::AssertionResult WaitUntilShown(const std::string& title);
 
     // Presses the menu's title on the menu bar and then the item, as a player does.
     ::testing::AssertionResult Choose(Menu menu, int item);
+    // Chooses the "Pomoc" item and waits for its window to show itself painted.
+    ::testing::AssertionResult OpenInfoWindow(int item);
+    // Presses the OK button of an information window and waits for it to go.
+    ::testing::AssertionResult CloseInfoWindow(const std::string& title);
+    // The middle of the lowest line of ink in the window, in screen coordinates: a message box's
+    // OK button.
+    std::optional<Point> LowestInk(const std::string& title);
 
 private:
     Desktop& desktop_;
