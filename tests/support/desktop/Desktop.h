@@ -81,6 +81,10 @@ public:
     // The name a saved screen's file ends in.
     virtual std::string ScreenFileExtension() const { return ".ppm"; }
 
+    // Where the program's open menu shows its items, where the desktop tells (on X, a menu is a
+    // window of its own); elsewhere a player reads them under the menu's title.
+    virtual std::optional<Rect> MenuArea() { return std::nullopt; }
+
     // Whether the desktop's docks match the program's windows to its desktop entry (by app id or
     // window class): Linux desktops do; Windows under Wine has no desktop entries.
     virtual bool HasDesktopEntries() const { return true; }

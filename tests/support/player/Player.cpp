@@ -23,8 +23,11 @@ constexpr auto kBoardPoll = 10ms;
 }  // namespace
 
 ::testing::AssertionResult Player::StartGame(const std::filesystem::path& program) {
-    const Milliseconds timeout = desktop_.StartUpTimeout();
     desktop_.Launch(program);
+    return FindGame(desktop_.StartUpTimeout());
+}
+
+::testing::AssertionResult Player::FindGame(Milliseconds timeout) {
     const auto view = desktop_.WaitForView(kMainTitle, timeout);
     if (!view) return ::testing::AssertionFailure() << "no window titled " << kMainTitle << " appeared";
     main_ = *view;
@@ -106,6 +109,8 @@ bool Player::WaitForWhite(Rect part, Milliseconds timeout) {
 }
 
 ::testing::AssertionResult Player::CloseInfoWindow(const std::string& title) {
+    // The player brings it to the front first: another window of the game may stand over it.
+    desktop_.Activate(title);
     const auto view = desktop_.FindView(title);
     if (!view) return ::testing::AssertionFailure() << "no window titled \"" << title << '"';
     desktop_.Click({view->content.x + kInfoOkButton.x, view->content.y + kInfoOkButton.y});
@@ -149,7 +154,7 @@ Image Player::CaptureCount(int left) {
     return ::testing::AssertionFailure() << '"' << title << "\" did not settle";
 }
 
-::testing::AssertionResult Player::Choose(Menu menu, int item) {
+::testing::AssertionResult Player::DropDown(Menu menu, Rect* area, std::vector<std::pair<int, int>>* lines) {
     // Just after it maps a window, the compositor may still move it (its decoration is settled a
     // moment later): a press aimed at the menu bar can then land on the board. The window's place
     // and its menu bar are read until they agree twice in a row, and a press that opened nothing is
@@ -174,25 +179,47 @@ Image Player::CaptureCount(int left) {
             return ::testing::AssertionFailure() << "the menu bar shows " << titles.size() << " titles";
         const auto& title = titles[static_cast<std::size_t>(menu)];
         desktop_.Click({main_.content.x + (title.first + title.second) / 2, main_.content.y + boardTop_ / 2});
-        // The menu has dropped down once the white board under its title shows its items: one line
-        // of text for each.
+        // The menu has dropped down once it shows its items, one line of text for each: where the
+        // desktop says it is, or on the white board under its title.
         const Point under = OnBoard({title.first, 0});
-        const Rect area{under.x, under.y, kMenuArea.width, kMenuArea.height};
-        std::vector<std::pair<int, int>> lines;
+        const Rect belowTheTitle{under.x, under.y, kMenuArea.width, kMenuArea.height};
+        // It has painted itself once it shows the same twice in a row.
+        Image before;
         if (WaitUntil(
                 [&] {
-                    lines = klikolov::testkit::InkRuns(desktop_.Capture(area), false, 4);
-                    return static_cast<int>(lines.size()) == ItemCount(menu);
+                    *area = desktop_.MenuArea().value_or(belowTheTitle);
+                    const Image shown = desktop_.Capture(*area);
+                    *lines = klikolov::testkit::InkRuns(shown, false, 4);
+                    const bool same = shown == before;
+                    before = shown;
+                    return same && static_cast<int>(lines->size()) == ItemCount(menu);
                 },
-                2000ms, 10ms)) {
-            const auto& line = lines[static_cast<std::size_t>(item)];
-            desktop_.Click({area.x + 20, area.y + (line.first + line.second) / 2});
+                2000ms, 10ms))
             return ::testing::AssertionSuccess();
-        }
         // Whatever did open is closed again before the next try.
-        if (!lines.empty()) desktop_.KeyChord({KEY_ESC});
+        if (!lines->empty()) desktop_.KeyChord({KEY_ESC});
     }
     return ::testing::AssertionFailure() << "the menu did not drop down";
+}
+
+::testing::AssertionResult Player::OpenMenu(Menu menu) {
+    Rect area;
+    std::vector<std::pair<int, int>> lines;
+    return DropDown(menu, &area, &lines);
+}
+
+::testing::AssertionResult Player::Choose(Menu menu, int item) {
+    Rect area;
+    std::vector<std::pair<int, int>> lines;
+    if (auto open = DropDown(menu, &area, &lines); !open) return open;
+    const auto& line = lines[static_cast<std::size_t>(item)];
+    desktop_.Click({area.x + 20, area.y + (line.first + line.second) / 2});
+    return ::testing::AssertionSuccess();
+}
+
+void Player::KeysTo(const std::string& title, const std::vector<int>& chord) {
+    desktop_.Activate(title);
+    desktop_.KeyChord(chord);
 }
 
 std::string Describe(const View& view) {

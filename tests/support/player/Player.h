@@ -23,6 +23,8 @@ public:
     // Starts the game and waits until its main window shows the white board under its menu bar, for
     // as long as the desktop may take to start a program.
     ::testing::AssertionResult StartGame(const std::filesystem::path& program);
+    // The same for a game the desktop has launched already.
+    ::testing::AssertionResult FindGame(Milliseconds timeout);
 
     // Reads the main window's place and where its board begins; true once both are as they were at
     // the last reading. Qt may draw its own decoration on the window's surface until the compositor
@@ -66,6 +68,11 @@ public:
 
     // Presses the menu's title on the menu bar and then the item, as a player does.
     ::testing::AssertionResult Choose(Menu menu, int item);
+    // Presses the menu's title and waits until the menu has dropped down with its items.
+    ::testing::AssertionResult OpenMenu(Menu menu);
+    // Makes the window the active one, as the desktop lets a player, and presses the keys there
+    // (KEY_LEFTCTRL, KEY_N ...).
+    void KeysTo(const std::string& title, const std::vector<int>& chord);
     // Chooses the "Pomoc" item and waits for its window to show itself painted.
     ::testing::AssertionResult OpenInfoWindow(int item);
     // Presses the OK button of an information window and waits for it to go.
@@ -75,6 +82,9 @@ public:
     std::optional<Point> LowestInk(const std::string& title);
 
 private:
+    // Opens the menu: where its items show, and their lines of text, top to bottom.
+    ::testing::AssertionResult DropDown(Menu menu, Rect* area, std::vector<std::pair<int, int>>* lines);
+
     Desktop& desktop_;
     View main_;
     int boardTop_ = 0;

@@ -28,7 +28,7 @@ WineDesktop::~WineDesktop() { EndProgram(); }
 
 void WineDesktop::Launch(const std::filesystem::path& program,
                          const std::vector<std::pair<std::string, std::string>>& environment) {
-    Start(wine_, {program.string()}, environment);
+    LaunchCommand(wine_, {program.string()}, environment);
 }
 
 std::vector<View> WineDesktop::Views() {

@@ -8,6 +8,8 @@
 #include <linux/input-event-codes.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <stdexcept>
 
@@ -40,6 +42,25 @@ XKeySym KeySymOf(int key) {
     return found->second;
 }
 
+// Whether the process is `ancestor` or one of its descendants, by the parents /proc tells.
+bool DescendsFrom(pid_t process, pid_t ancestor) {
+    for (int depth = 0; process > 1 && depth < 16; ++depth) {
+        if (process == ancestor) return true;
+        std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return false;
+        // pid (name) state ppid ...: the name may hold spaces and parentheses; the last ')' ends it.
+        const auto end = line.rfind(')');
+        if (end == std::string::npos) return false;
+        std::istringstream rest(line.substr(end + 1));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        process = parent;
+    }
+    return process == ancestor;
+}
+
 int XButtonOf(int button) {
     switch (button) {
     case BTN_MIDDLE:
@@ -69,10 +90,10 @@ void XDesktop::Launch(const std::filesystem::path& program,
     std::vector<std::pair<std::string, std::string>> changes{{"QT_QPA_PLATFORM", "xcb"},
                                                              {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
     changes.insert(changes.end(), environment.begin(), environment.end());
-    Start(program, {}, changes);
+    LaunchCommand(program, {}, changes);
 }
 
-void XDesktop::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+void XDesktop::LaunchCommand(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                      const std::vector<std::pair<std::string, std::string>>& environment) {
     EndProgram();
     program_.reset();
@@ -94,8 +115,8 @@ std::vector<XDesktop::Found> XDesktop::Windows() {
             pending.pop_back();
             XWindowAttributes attributes{};
             if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) continue;
-            if (!attributes.override_redirect &&
-                session_->Cardinals(window, "_NET_WM_PID", "CARDINAL") == std::vector<unsigned long>{static_cast<unsigned long>(pid)}) {
+            const auto owner = session_->Cardinals(window, "_NET_WM_PID", "CARDINAL");
+            if (!attributes.override_redirect && owner.size() == 1 && DescendsFrom(static_cast<pid_t>(owner[0]), pid)) {
                 const auto info = session_->Info(window);
                 if (!info || info->title.empty()) continue;
                 View view;
@@ -108,7 +129,7 @@ std::vector<XDesktop::Found> XDesktop::Windows() {
                 view.stacking = static_cast<int>(level);
                 Window parent = 0;
                 if (XGetTransientForHint(display, window, &parent) && parent != 0)
-                    if (const auto owner = session_->Info(parent)) view.transientFor = owner->title;
+                    if (const auto parentInfo = session_->Info(parent)) view.transientFor = parentInfo->title;
                 view.x11 = true;
                 found.push_back({window, view});
                 continue;
@@ -118,6 +139,22 @@ std::vector<XDesktop::Found> XDesktop::Windows() {
         }
     }
     return found;
+}
+
+std::optional<Rect> XDesktop::MenuArea() {
+    // A menu is a popup window of the program's, inside a frame this wide.
+    constexpr int kMenuFrame = 3;
+    const pid_t pid = ProgramPid();
+    std::optional<Rect> menu;
+    for (const WindowInfo& w : session_->TopLevelWindows()) {
+        if (!w.mapped || !w.overrideRedirect || w.geometry.width <= 2 * kMenuFrame || w.geometry.height <= 2 * kMenuFrame)
+            continue;
+        const auto owner = session_->Cardinals(w.id, "_NET_WM_PID", "CARDINAL");
+        if (owner.size() == 1 && !DescendsFrom(static_cast<pid_t>(owner[0]), pid)) continue;
+        menu = Rect{w.geometry.x + kMenuFrame, w.geometry.y + kMenuFrame, w.geometry.width - 2 * kMenuFrame,
+                    w.geometry.height - 2 * kMenuFrame};  // bottom first: the last is the topmost
+    }
+    return menu;
 }
 
 std::vector<View> XDesktop::Views() {
@@ -138,6 +175,10 @@ void XDesktop::GiveFocus(XWindowId window) {
         return;
     }
     ::Display* display = session_->Connection();
+    if (!raiseOnActivate_) {
+        session_->Focus(window);
+        return;
+    }
     // The top-level window holding it comes to the front.
     Window top = window;
     for (;;) {
@@ -149,11 +190,32 @@ void XDesktop::GiveFocus(XWindowId window) {
         top = parent;
     }
     XRaiseWindow(display, top);
+    // Its dialogs stay in front of it, as window managers keep them.
+    for (const Found& other : Windows()) {
+        Window parent = 0;
+        if (XGetTransientForHint(display, other.id, &parent) && parent == window) XRaiseWindow(display, other.id);
+    }
     session_->Focus(window);
 }
 
 void XDesktop::Activate(const std::string& title) {
-    if (const auto window = WindowId(title)) GiveFocus(*window);
+    const auto window = WindowId(title);
+    if (!window) return;
+    if (manager_) {
+        GiveFocus(*window);
+        return;
+    }
+    // The program hands the focus on by itself when its windows change (a box opens or closes, a
+    // press lands on a window a box blocks), and a key sent before that goes to the window it
+    // leaves: the focus is given again until the window keeps it once the program has read all
+    // that came before (it has answered a ping).
+    const auto keeps = [&] { return session_->HasFocus(*window) && session_->Ping(*window, kSoon) && session_->HasFocus(*window); };
+    WaitUntil(
+        [&] {
+            if (!session_->HasFocus(*window)) GiveFocus(*window);
+            return keeps();
+        },
+        kSoon);
 }
 
 void XDesktop::Centre(const std::string& title) {

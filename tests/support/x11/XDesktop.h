@@ -26,6 +26,13 @@ public:
     XDesktop& operator=(const XDesktop&) = delete;
 
     XSession& Session() { return *session_; }
+    // On a bare server: nobody but the program moves the focus or the stacking. Presses reach the
+    // windows as they stand, and Activate only gives the keyboard focus, raising nothing: the
+    // server as the program alone leaves it (for random play that reads every window's place).
+    void LeaveFocusToProgram() {
+        focusOnPress_ = false;
+        raiseOnActivate_ = false;
+    }
     // The window manager, if the server has one.
     WindowManager* Manager() { return manager_.get(); }
     // The X window of the program's window with this title.
@@ -38,7 +45,14 @@ public:
     void Launch(const std::filesystem::path& program,
                 const std::vector<std::pair<std::string, std::string>>& environment = {}) override;
 
+    // Starts a command line as the desktop's program, with just this environment beside the
+    // server's (DISPLAY, the runtime folder): for a program started through another, such as a
+    // tracer, whose windows are then its descendants'.
+    void LaunchCommand(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                       const std::vector<std::pair<std::string, std::string>>& environment);
+
     std::vector<View> Views() override;
+    std::optional<Rect> MenuArea() override;
     void Activate(const std::string& title) override;
     void Centre(const std::string& title) override;
     void Move(const std::string& title, Point frame) override;
@@ -55,16 +69,13 @@ protected:
     // server, as a click-to-focus window manager would); a program that activates its windows on
     // a press by itself (Windows' under Wine) gets the press alone.
     void SetFocusOnPress(bool on) { focusOnPress_ = on; }
-    // Starts a program on the server as the desktop's program, after ending the one before.
-    void Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-               const std::vector<std::pair<std::string, std::string>>& environment);
-
 private:
     struct Found {
         XWindowId id;
         View view;
     };
-    // The program's mapped windows that are no menus, bottom first.
+    // The program's mapped windows that are no menus, bottom first: the windows of its process or
+    // of one descending from it.
     std::vector<Found> Windows();
     void GiveFocus(XWindowId window);
 
@@ -72,6 +83,7 @@ private:
     std::unique_ptr<WindowManager> manager_;
     int launches_ = 0;
     bool focusOnPress_ = true;
+    bool raiseOnActivate_ = true;
 };
 
 }  // namespace klikolov::testkit
