@@ -14,6 +14,9 @@ namespace klikolov::testkit {
 WineDesktop::WineDesktop(std::filesystem::path wine, std::filesystem::path wineserver, Size screen)
     : XDesktop("", screen), wine_(std::move(wine)), wineserver_(std::move(wineserver)) {
     SetFocusOnPress(false);
+    // Every Windows program on this server is one the desktop plays: Wine starts a program that
+    // another starts (start, a shortcut, an installer) from processes of its own.
+    PlayEveryProgram();
 }
 
 std::unique_ptr<WineDesktop> WineDesktop::FromEnvironment() {
@@ -77,6 +80,7 @@ void WineDesktop::Move(const std::string& title, Point frame) {
 }
 
 void WineDesktop::EndProgram() {
+    if (ProgramPid() <= 0) return;
     XDesktop::EndProgram();
     // wineserver -k ends every program of the prefix; -w waits until the server has gone.
     const std::string quoted = "'" + wineserver_.string() + "'";

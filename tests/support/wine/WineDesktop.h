@@ -28,7 +28,7 @@ public:
     // Starts the Windows program under Wine; `environment` adds or replaces variables.
     void Launch(const std::filesystem::path& program,
                 const std::vector<std::pair<std::string, std::string>>& environment = {}) override;
-    // Ends the program, and Wine's helpers with it: they hold on to this X server.
+    // Ends the program it launched, and Wine's helpers with it: they hold on to this X server.
     void EndProgram() override;
     // Wine sets up its services in a prefix at a program's first start there.
     Milliseconds StartUpTimeout() const override { return kWineStartUp; }

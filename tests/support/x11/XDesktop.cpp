@@ -102,9 +102,7 @@ void XDesktop::LaunchCommand(const std::filesystem::path& program, const std::ve
 
 std::vector<XDesktop::Found> XDesktop::Windows() {
     ::Display* display = session_->Connection();
-    const pid_t pid = ProgramPid();
     std::vector<Found> found;
-    if (pid <= 0) return found;
     // The root's children are in stacking order, bottom first: each window stacks where the child
     // holding it does (a window manager's frame, or the window itself).
     const std::vector<XWindowId> topLevel = session_->Children(session_->Root());
@@ -116,7 +114,7 @@ std::vector<XDesktop::Found> XDesktop::Windows() {
             XWindowAttributes attributes{};
             if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) continue;
             const auto owner = session_->Cardinals(window, "_NET_WM_PID", "CARDINAL");
-            if (!attributes.override_redirect && owner.size() == 1 && DescendsFrom(static_cast<pid_t>(owner[0]), pid)) {
+            if (!attributes.override_redirect && owner.size() == 1 && IsProgramProcess(static_cast<pid_t>(owner[0]))) {
                 const auto info = session_->Info(window);
                 if (!info || info->title.empty()) continue;
                 View view;
@@ -125,7 +123,7 @@ std::vector<XDesktop::Found> XDesktop::Windows() {
                 view.content = info->geometry;
                 view.frame = manager_ ? manager_->Frame(window).value_or(info->geometry) : info->geometry;
                 view.focused = manager_ ? manager_->Active() == window : session_->HasFocus(window);
-                view.pid = pid;
+                view.pid = static_cast<pid_t>(owner[0]);
                 view.stacking = static_cast<int>(level);
                 Window parent = 0;
                 if (XGetTransientForHint(display, window, &parent) && parent != 0)
@@ -141,16 +139,17 @@ std::vector<XDesktop::Found> XDesktop::Windows() {
     return found;
 }
 
+bool XDesktop::IsProgramProcess(pid_t process) const { return everyProgram_ || DescendsFrom(process, ProgramPid()); }
+
 std::optional<Rect> XDesktop::MenuArea() {
     // A menu is a popup window of the program's, inside a frame this wide.
     constexpr int kMenuFrame = 3;
-    const pid_t pid = ProgramPid();
     std::optional<Rect> menu;
     for (const WindowInfo& w : session_->TopLevelWindows()) {
         if (!w.mapped || !w.overrideRedirect || w.geometry.width <= 2 * kMenuFrame || w.geometry.height <= 2 * kMenuFrame)
             continue;
         const auto owner = session_->Cardinals(w.id, "_NET_WM_PID", "CARDINAL");
-        if (owner.size() == 1 && !DescendsFrom(static_cast<pid_t>(owner[0]), pid)) continue;
+        if (owner.size() == 1 && !IsProgramProcess(static_cast<pid_t>(owner[0]))) continue;
         menu = Rect{w.geometry.x + kMenuFrame, w.geometry.y + kMenuFrame, w.geometry.width - 2 * kMenuFrame,
                     w.geometry.height - 2 * kMenuFrame};  // bottom first: the last is the topmost
     }

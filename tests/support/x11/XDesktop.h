@@ -26,6 +26,9 @@ public:
     XDesktop& operator=(const XDesktop&) = delete;
 
     XSession& Session() { return *session_; }
+    // Takes every program on the server for the desktop's, also those its caller starts itself
+    // (a benchmark timing its own processes; Wine, whose programs start one another).
+    void PlayEveryProgram() { everyProgram_ = true; }
     // On a bare server: nobody but the program moves the focus or the stacking. Presses reach the
     // windows as they stand, and Activate only gives the keyboard focus, raising nothing: the
     // server as the program alone leaves it (for random play that reads every window's place).
@@ -77,6 +80,9 @@ private:
     // The program's mapped windows that are no menus, bottom first: the windows of its process or
     // of one descending from it.
     std::vector<Found> Windows();
+    // Whether a window of this process is the program's: the program's own, or a process's that
+    // descends from it.
+    bool IsProgramProcess(pid_t process) const;
     void GiveFocus(XWindowId window);
 
     std::unique_ptr<XSession> session_;
@@ -84,6 +90,7 @@ private:
     int launches_ = 0;
     bool focusOnPress_ = true;
     bool raiseOnActivate_ = true;
+    bool everyProgram_ = false;
 };
 
 }  // namespace klikolov::testkit
