@@ -30,6 +30,8 @@ class KlikolovTest : public ::testing::Test {
 protected:
     void SetUp() override {
         desktop_ = std::make_unique<XDesktop>();
+        // The bare server as the program alone leaves it: a press raises nothing over a box.
+        desktop_->LeaveFocusToProgram();
         session_ = &desktop_->Session();
         screen_.emplace(*desktop_);
         player_ = std::make_unique<Player>(*desktop_);

@@ -36,6 +36,8 @@ XKeySym KeySymOf(int key) {
         {KEY_ENTER, XK_Return},       {KEY_ESC, XK_Escape},        {KEY_SPACE, XK_space},
         {KEY_TAB, XK_Tab},            {KEY_F4, XK_F4},             {KEY_A, XK_a},
         {KEY_N, XK_n},                {KEY_P, XK_p},               {KEY_X, XK_x},
+        {KEY_M, XK_m},                {KEY_UP, XK_Up},             {KEY_DOWN, XK_Down},
+        {KEY_LEFT, XK_Left},          {KEY_RIGHT, XK_Right},
     };
     const auto found = keys.find(key);
     if (found == keys.end()) throw std::invalid_argument("XDesktop: no X key for input key " + std::to_string(key));
@@ -189,11 +191,6 @@ void XDesktop::GiveFocus(XWindowId window) {
         top = parent;
     }
     XRaiseWindow(display, top);
-    // Its dialogs stay in front of it, as window managers keep them.
-    for (const Found& other : Windows()) {
-        Window parent = 0;
-        if (XGetTransientForHint(display, other.id, &parent) && parent == window) XRaiseWindow(display, other.id);
-    }
     session_->Focus(window);
 }
 
