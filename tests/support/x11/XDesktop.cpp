@@ -36,8 +36,6 @@ XKeySym KeySymOf(int key) {
         {KEY_ENTER, XK_Return},       {KEY_ESC, XK_Escape},        {KEY_SPACE, XK_space},
         {KEY_TAB, XK_Tab},            {KEY_F4, XK_F4},             {KEY_A, XK_a},
         {KEY_N, XK_n},                {KEY_P, XK_p},               {KEY_X, XK_x},
-        {KEY_M, XK_m},                {KEY_UP, XK_Up},             {KEY_DOWN, XK_Down},
-        {KEY_LEFT, XK_Left},          {KEY_RIGHT, XK_Right},
     };
     const auto found = keys.find(key);
     if (found == keys.end()) throw std::invalid_argument("XDesktop: no X key for input key " + std::to_string(key));
