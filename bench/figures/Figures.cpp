@@ -10,7 +10,8 @@
 //   --quick    start-up and memory only, 8 runs each: for trying a change to the game
 //   --press    the press figure only (60 presses on the expert board): for comparing two builds of the
 //              game, run alternately
-#include "XPlayer.h"
+#include "Player.h"
+#include "XDesktop.h"
 #include "Probes.h"
 #include "XSession.h"
 
@@ -42,7 +43,7 @@ namespace {
 using figures::Box;
 using figures::NowMs;
 using figures::SleepMs;
-using klikolov::testkit::XPlayer;
+using klikolov::testkit::Player;
 using klikolov::testkit::Process;
 using namespace std::chrono_literals;
 
@@ -148,8 +149,11 @@ public:
         : programs_(std::move(programs)),
           verbose_(verbose),
           quick_(quick),
-          session_(klikolov::testkit::Size{1280, 1024}),
-          reader_(session_.Reader()) {}
+          session_(desktop_.Session()),
+          reader_(session_.Reader()) {
+        desktop_.PlayEveryProgram();
+        desktop_.LeaveFocusToProgram();
+    }
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
 
@@ -210,7 +214,9 @@ private:
     Programs programs_;
     bool verbose_;
     bool quick_;  // start-up and memory only, a few runs: for trying a change to the game
-    klikolov::testkit::XSession session_;
+    // A bare X server; the bench starts and times each program itself.
+    klikolov::testkit::XDesktop desktop_;
+    klikolov::testkit::XSession& session_;
     klikolov::testkit::ScreenReader& reader_;
 };
 
@@ -218,10 +224,10 @@ private:
 // window at the top. Its peak memory settled at start-up comes back too.
 Box Bench::Calibrate(const std::filesystem::path& program, const std::string& log, long& peakKiB) {
     auto process = Launch(program, log);
-    XPlayer player(session_);
-    if (const auto found = player.FindTheGame(10s); !found)
+    Player player(desktop_);
+    if (const auto found = player.FindGame(klikolov::testkit::kStartUp); !found)
         Fail(program.filename().string() + ": " + found.message() + "\n" + process->Output());
-    const klikolov::testkit::Point at = player.ToRoot({0, 0});
+    const klikolov::testkit::Point at = player.OnBoard({0, 0});
     SleepMs(300);
     peakKiB = figures::PeakRssKiB(process->Pid());
     process->Stop();
@@ -414,16 +420,16 @@ void Bench::RunPresses() {
     std::printf("Press figure: Xvfb %s, %ld CPUs, load average %s; %s\n", session_.DisplayName().c_str(),
                 sysconf(_SC_NPROCESSORS_ONLN), LoadAverage().c_str(), programs_.game.c_str());
     auto game = Launch(programs_.game, "game.log");
-    XPlayer player(session_);
-    if (const auto found = player.FindTheGame(10s); !found) Fail(std::string(found.message()) + "\n" + game->Output());
-    const XWindowId window = player.Main();
+    Player player(desktop_);
+    if (const auto found = player.FindGame(klikolov::testkit::kStartUp); !found) Fail(std::string(found.message()) + "\n" + game->Output());
+    const XWindowId window = desktop_.WindowId(klikolov::testkit::kMainTitle).value_or(0);
     session_.Focus(window);
     session_.KeyChord({XK_Control_L});  // the keyboard announced once, unmeasured, as in the whole run
     Park();
     SleepMs(1000);
     if (const auto chosen = player.Choose(klikolov::testkit::Menu::Level, kExpert); !chosen)
         Fail(std::string("Úroveň > Expert: ") + chosen.message());
-    const klikolov::testkit::Point at = player.ToRoot({0, 0});
+    const klikolov::testkit::Point at = player.OnBoard({0, 0});
     const Box expert{at.x, at.y, kExpertSide, kExpertSide};
     if (!klikolov::testkit::WaitUntil([&] { return session_.Geometry(window).width == kExpertSide && BoardWhite(expert); },
                              5s))
@@ -475,10 +481,10 @@ void Bench::Run() {
 
     // --- One long-running game: idle, two games on the start board, expert, a game's ticks, presses ---
     auto game = Launch(programs_.game, "game.log");
-    XPlayer player(session_);
-    if (!player.FindTheGame(10s) || !WaitWhite(gameBoard, true, 10000))
+    Player player(desktop_);
+    if (!player.FindGame(klikolov::testkit::kStartUp) || !WaitWhite(gameBoard, true, 10000))
         Fail("the game did not show its board\n" + game->Output());
-    const XWindowId window = player.Main();
+    const XWindowId window = desktop_.WindowId(klikolov::testkit::kMainTitle).value_or(0);
     // The first key from the XTEST keyboard makes the server announce a new keyboard, and the game reload
     // its key map (a few milliseconds): a real keyboard does that once, so it is done here, unmeasured.
     session_.Focus(window);

@@ -1,16 +1,17 @@
-// The real game on a table of desktops: headless sway and KDE Plasma's KWin (natively on Wayland)
-// and GNOME Shell (through its X server, as a player's GNOME session starts it), played with real
-// input through the desktop and read back from its screen: an opaque board, the exact circle,
+// The real game on a table of desktops: a bare X server, openbox and xfwm4 on X, headless sway and
+// KDE Plasma's KWin (natively on Wayland), GNOME Shell (through its X server, as a player's GNOME
+// session starts it) and Wine (Klikolov.exe from the player's zip on a bare X server), played with
+// real input through the desktop and read back from its screen: an opaque board, the exact circle,
 // catches and wrong clicks, the end-of-game box, a level, its desktop identity, every way of ending,
 // keyboard shortcuts after any way of activating the main window, an information window chosen
 // again. Each check is written once, for every desktop; what only one desktop tells stays beside.
 #include "Desktop.h"
 #include "GnomeSession.h"
 #include "KWinSession.h"
-#include "XPlayer.h"
 #include "ScreenOnFailure.h"
 #include "Player.h"
 #include "SwaySession.h"
+#include "WineDesktop.h"
 #include "XDesktop.h"
 
 #include <linux/input-event-codes.h>
@@ -23,6 +24,8 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,31 +57,53 @@ using klikolov::testkit::SwaySession;
 using klikolov::testkit::kAuthorTitle;
 
 using klikolov::testkit::kSoon;  // the deadline for what the game does at once
-constexpr auto kStartUp = 15000ms;
 // A tick is a second after the one before, or after the new game; this long proves none came.
 constexpr auto kLongerThanATick = 1200ms;
 constexpr Rgb kDesktop = 0x2050A0;  // the desktop behind the game: no colour the game paints
 constexpr int kExpertSide = klikolov::testkit::kLevelSides[2];
 
-// The desktops of the table, by name.
-std::unique_ptr<Desktop> StartDesktop(const std::string& name) {
-    if (name == "xvfb") return std::make_unique<klikolov::testkit::XDesktop>();
-    if (name == "openbox" || name == "xfwm4") return std::make_unique<klikolov::testkit::XDesktop>(name);
-    if (name == "kwin") return std::make_unique<KWinSession>(Size{1280, 1024}, kDesktop);
-    if (name == "gnome") return std::make_unique<GnomeSession>(Size{1280, 1024});
-    return std::make_unique<SwaySession>(Size{1280, 1024}, kDesktop);
+// A row of the table: the desktop and the program played on it, the game of this build or, under
+// Wine, Klikolov.exe from the player's zip (ctest names it in KLIKOLOV_WINDOWS_EXE).
+struct DesktopRow {
+    const char* name;
+    std::unique_ptr<Desktop> (*start)();
+    std::filesystem::path (*program)();
+};
+
+void PrintTo(const DesktopRow& row, std::ostream* out) { *out << row.name; }
+
+std::filesystem::path LinuxGame() { return KLIKOLOV_BINARY; }
+std::filesystem::path WindowsGame() {
+    const char* exe = std::getenv("KLIKOLOV_WINDOWS_EXE");
+    if (!exe) throw std::runtime_error("KLIKOLOV_WINDOWS_EXE is not set: ctest sets it (label windows)");
+    return exe;
 }
 
-class DesktopTest : public ::testing::TestWithParam<const char*> {
+const DesktopRow kDesktops[] = {
+    {"xvfb", []() -> std::unique_ptr<Desktop> { return std::make_unique<klikolov::testkit::XDesktop>(); }, LinuxGame},
+    {"openbox", []() -> std::unique_ptr<Desktop> { return std::make_unique<klikolov::testkit::XDesktop>("openbox"); },
+     LinuxGame},
+    {"xfwm4", []() -> std::unique_ptr<Desktop> { return std::make_unique<klikolov::testkit::XDesktop>("xfwm4"); },
+     LinuxGame},
+    {"sway", []() -> std::unique_ptr<Desktop> { return std::make_unique<SwaySession>(Size{1280, 1024}, kDesktop); },
+     LinuxGame},
+    {"kwin", []() -> std::unique_ptr<Desktop> { return std::make_unique<KWinSession>(Size{1280, 1024}, kDesktop); },
+     LinuxGame},
+    {"gnome", []() -> std::unique_ptr<Desktop> { return std::make_unique<GnomeSession>(Size{1280, 1024}); }, LinuxGame},
+    {"wine", []() -> std::unique_ptr<Desktop> { return klikolov::testkit::WineDesktop::FromEnvironment(); },
+     WindowsGame},
+};
+
+class DesktopTest : public ::testing::TestWithParam<DesktopRow> {
 protected:
     void SetUp() override {
-        desktop_ = StartDesktop(GetParam());
+        desktop_ = GetParam().start();
         kwin_ = dynamic_cast<KWinSession*>(desktop_.get());
         screen_.emplace(*desktop_);
         player_ = std::make_unique<Player>(*desktop_);
     }
 
-    ::testing::AssertionResult StartGame() { return player_->StartGame(KLIKOLOV_BINARY, kStartUp); }
+    ::testing::AssertionResult StartGame() { return player_->StartGame(GetParam().program()); }
 
     // Nothing of the desktop shows through the main window, where the desktop can tell it: by the
     // window's own pixels with their opacity, or by a background the game never paints.
@@ -113,7 +138,7 @@ protected:
     ::testing::AssertionResult OpenInformationWindow(int item, const std::string& title) {
         if (auto chosen = player_->Choose(Menu::Help, item); !chosen) return chosen;
         if (auto active = BecomesActive(title); !active) return active;
-        if (auto shown = ShownSettled(title); !shown) return shown;
+        if (auto shown = player_->WaitUntilShown(title); !shown) return shown;
         const Rect frame = desktop_->FindView(title).value_or(View{}).frame;
         if (!frame.Intersects(player_->Main().content)) return ::testing::AssertionSuccess();
         // A desktop may still be placing the new window: the player drags it again until it is out
@@ -128,26 +153,7 @@ protected:
                 kSoon, 100ms))
             return ::testing::AssertionFailure() << '"' << title << "\" stays over the main window";
         if (auto active = BecomesActive(title); !active) return active;
-        return ShownSettled(title);
-    }
-
-    ::testing::AssertionResult ShownSettled(const std::string& title) {
-        Rect place;
-        Image shown;
-        if (WaitUntil(
-                [&] {
-                    const auto view = desktop_->FindView(title);
-                    if (!view) return false;
-                    const Image now = desktop_->Capture(view->content);
-                    const bool same =
-                        view->content == place && now == shown && !klikolov::testkit::InkRuns(now, false, 2).empty();
-                    place = view->content;
-                    shown = now;
-                    return same;
-                },
-                kSoon, 50ms))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << '"' << title << "\" did not settle";
+        return player_->WaitUntilShown(title);
     }
 
     bool CircleShown() { return klikolov::testkit::RedBounds(player_->CaptureBoard()).has_value(); }
@@ -232,13 +238,17 @@ TEST_P(DesktopTest, AnOpaqueBoardOverTheDesktopPlayedWithRealPressesAndKeys) {
         << "a press on white is no wrong click";
 }
 
-TEST_P(DesktopTest, ExpertGivesA700By700BoardAndTheWindowNamesItsDesktopEntry) {
+// Docks find the game's entry by the window's app id, or an X client's by its window class.
+TEST_P(DesktopTest, TheWindowNamesItsDesktopEntry) {
+    if (!desktop_->HasDesktopEntries()) GTEST_SKIP() << "this desktop matches no window to a desktop entry";
     ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
-    // Docks find the game's entry by the window's app id, or an X client's by its window class.
     const View main = player_->Main();
     EXPECT_EQ(main.appId, main.x11 ? klikolov::testkit::EntryWindowClass(KLIKOLOV_DESKTOP_ENTRY)
                                    : std::filesystem::path(KLIKOLOV_DESKTOP_ENTRY).stem().string());
+}
 
+TEST_P(DesktopTest, ExpertGivesA700By700Board) {
+    ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
     ASSERT_TRUE(player_->Choose(Menu::Level, 2));  // "Expert"
     ASSERT_TRUE(WaitUntil([&] { return player_->ReadMain() && player_->Main().content.width == kExpertSide; }, kSoon,
                           20ms))
@@ -299,7 +309,7 @@ TEST_P(DesktopTest, EveryWayOfEndingEndsTheProcessEveryTime) {
     }
     std::sort(seconds.begin(), seconds.end());
     if (!seconds.empty())
-        std::cout << "ending under " << GetParam() << ": " << runs << " runs, " << hung
+        std::cout << "ending under " << GetParam().name << ": " << runs << " runs, " << hung
                   << " hung; time to exit median " << seconds[seconds.size() / 2] * 1000 << " ms, worst "
                   << seconds.back() * 1000 << " ms\n";
 }
@@ -370,7 +380,7 @@ TEST_P(DesktopTest, AnInformationWindowChosenAgainComesToTheFrontAndIsActive) {
     desktop_->Centre(kMainTitle);
     desktop_->Centre(kAboutTitle);
     ASSERT_TRUE(WaitUntil([&] { return player_->Settled(); }, kSoon, 20ms));
-    ASSERT_TRUE(ShownSettled(kAboutTitle));
+    ASSERT_TRUE(player_->WaitUntilShown(kAboutTitle));
     // As it looks in front.
     const Rect about = desktop_->FindView(kAboutTitle).value_or(View{}).content;
     const Image inFront = desktop_->Capture(about);
@@ -413,14 +423,14 @@ TEST_P(DesktopTest, CtrlXEndsTheProcessWithinTwoSeconds) {
     const auto status = desktop_->WaitForExit(2000ms);
     ASSERT_TRUE(status) << "the game still runs 2 s after Ctrl+X";
     EXPECT_TRUE(status->Exited() && status->Code() == 0) << status->Describe();
-    std::cout << "Ctrl+X under " << GetParam() << ": ended after "
+    std::cout << "Ctrl+X under " << GetParam().name << ": ended after "
               << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count() << " ms\n";
 }
 
-// Each test is named after its compositor.
-std::string DesktopName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+// Each test is named after its desktop.
+std::string DesktopName(const ::testing::TestParamInfo<DesktopRow>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, DesktopTest, ::testing::Values("xvfb", "openbox", "xfwm4", "sway", "kwin", "gnome"), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopTest, ::testing::ValuesIn(kDesktops), DesktopName);
 
 // What only KWin tells: its frame around the window, a dialog's parent, the stacking order.
 using KWinGameTest = DesktopTest;
@@ -510,7 +520,7 @@ TEST_P(KWinGameTest, NoWindowOfTheGameCanBeMaximisedOrResized) {
         if (c.item >= 0) {
             ASSERT_TRUE(player_->Choose(Menu::Help, c.item));
             ASSERT_TRUE(BecomesActive(c.title));
-            ASSERT_TRUE(ShownSettled(c.title));
+            ASSERT_TRUE(player_->WaitUntilShown(c.title));
         }
         const auto before = kwin_->FindWindow(c.title);
         ASSERT_TRUE(before);
@@ -544,6 +554,6 @@ TEST_P(KWinGameTest, NoWindowOfTheGameCanBeMaximisedOrResized) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(KWin, KWinGameTest, ::testing::Values("kwin"), DesktopName);
+INSTANTIATE_TEST_SUITE_P(KWin, KWinGameTest, ::testing::Values(kDesktops[4]), DesktopName);
 
 }  // namespace

@@ -4,7 +4,6 @@
 // and keeping the focus where the shell knows it modal, and no window that can be maximised or
 // resized, each showing its whole title.
 #include "GnomeSession.h"
-#include "XPlayer.h"
 #include "ScreenOnFailure.h"
 #include "Player.h"
 
@@ -37,8 +36,6 @@ using klikolov::testkit::ShellWindow;
 using klikolov::testkit::Size;
 using klikolov::testkit::WaitUntil;
 
-constexpr auto kStartUp = 15000ms;
-
 class GnomeGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,7 +44,7 @@ protected:
         player_ = std::make_unique<Player>(*session_);
     }
 
-    ::testing::AssertionResult StartGame() { return player_->StartGame(KLIKOLOV_BINARY, kStartUp); }
+    ::testing::AssertionResult StartGame() { return player_->StartGame(KLIKOLOV_BINARY); }
 
     // The lines of ink in the frame above the board, top to bottom: the shell's title bar and the menu bar.
     std::vector<std::pair<int, int>> LinesAboveBoard() {

@@ -5,9 +5,8 @@
 #include "ScreenOnFailure.h"
 #include "WindowManager.h"
 #include "XDesktop.h"
-#include "XPlayer.h"
+#include "Player.h"
 
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,9 +17,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using klikolov::testkit::Count;
 using klikolov::testkit::Menu;
-using klikolov::testkit::XPlayer;
+using klikolov::testkit::Player;
 using klikolov::testkit::Point;
 using klikolov::testkit::Rect;
 using klikolov::testkit::Size;
@@ -28,10 +26,9 @@ using klikolov::testkit::WaitUntil;
 using klikolov::testkit::WindowManager;
 using klikolov::testkit::XSession;
 
+using klikolov::testkit::kMainFrame;
 using klikolov::testkit::kSoon;  // the deadline for what the game does at once
-constexpr auto kStartUp = 15000ms;
-constexpr Point kMainFrame{191, 0};
-constexpr Point kInfoFrame{275, 100};
+constexpr Point kInfoFrame{klikolov::testkit::kInfoWindow.x, klikolov::testkit::kInfoWindow.y};
 
 class WindowManagerTest : public ::testing::TestWithParam<const char*> {
 protected:
@@ -40,9 +37,8 @@ protected:
         session_ = &desktop_->Session();
         manager_ = desktop_->Manager();
         screen_.emplace(*desktop_);
-        desktop_->Launch(KLIKOLOV_BINARY);
-        player_ = std::make_unique<XPlayer>(*session_);
-        ASSERT_TRUE(player_->FindTheGame(kStartUp)) << desktop_->ProgramOutput();
+        player_ = std::make_unique<Player>(*desktop_);
+        ASSERT_TRUE(player_->StartGame(KLIKOLOV_BINARY)) << desktop_->ProgramOutput();
     }
 
     // Waits for the window's frame to stand at the place with the window's inside this wide.
@@ -64,20 +60,19 @@ protected:
 
     XWindowId OpenInfoWindow(int item, const char* title) {
         EXPECT_TRUE(player_->Choose(Menu::Help, item));
-        const auto window = session_->WaitForWindow(title, kSoon);
-        EXPECT_TRUE(window) << "no window " << title;
-        return window.value_or(0);
+        EXPECT_TRUE(desktop_->WaitForView(title, kSoon)) << "no window " << title;
+        return desktop_->WindowId(title).value_or(0);
     }
 
     std::unique_ptr<klikolov::testkit::XDesktop> desktop_;
     XSession* session_ = nullptr;        // the desktop's X server
     WindowManager* manager_ = nullptr;  // and its window manager
     std::optional<klikolov::testkit::ScreenOnFailure> screen_;
-    std::unique_ptr<XPlayer> player_;
+    std::unique_ptr<Player> player_;
 };
 
 TEST_P(WindowManagerTest, FramesStandAtTheirDesignedPlacesOnEveryLevelAndTheMainWindowKeepsItsSize) {
-    const XWindowId main = player_->Main();
+    const XWindowId main = desktop_->WindowId(klikolov::testkit::kMainTitle).value_or(0);
     ASSERT_TRUE(FrameSettles(main, kMainFrame, 300));
     const Rect frame = *manager_->Frame(main);
     EXPECT_GT(session_->Geometry(main).y, frame.y) << "a title bar above the window's inside, on the screen";
@@ -112,7 +107,7 @@ TEST_P(WindowManagerTest, FramesStandAtTheirDesignedPlacesOnEveryLevelAndTheMain
 TEST_P(WindowManagerTest, AMinimisedInformationWindowChosenAgainComesBackInFrontAndActive) {
     const XWindowId about = OpenInfoWindow(klikolov::testkit::kAboutItem, klikolov::testkit::kAboutTitle);
     ASSERT_NE(about, 0u);
-    ASSERT_TRUE(player_->Painted(about) || WaitUntil([&] { return player_->Painted(about); }, kSoon));
+    ASSERT_TRUE(player_->WaitUntilShown(klikolov::testkit::kAboutTitle));
     manager_->Minimise(about);
     ASSERT_TRUE(WaitUntil([&] { return manager_->IsMinimised(about); }, kSoon)) << "the window did not minimise";
 

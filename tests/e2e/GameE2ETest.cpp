@@ -4,10 +4,10 @@
 // level's board and count row, the information windows' sizes, and toolkit options doing nothing.
 #include "ScreenOnFailure.h"
 #include "XDesktop.h"
-#include "XPlayer.h"
+#include "Player.h"
 #include "XSession.h"
 
-#include <X11/keysym.h>
+#include <linux/input-event-codes.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,8 +22,6 @@ using namespace std::chrono_literals;
 using namespace klikolov::testkit;
 using klikolov::testkit::WaitUntil;
 
-// How long the game may take to show its board.
-constexpr auto kStartUp = 10000ms;
 // A tick is a second after the one before, or after the new game; this long proves none came.
 constexpr auto kLongerThanATick = 1200ms;
 
@@ -32,19 +30,20 @@ class KlikolovTest : public ::testing::Test {
 protected:
     void SetUp() override {
         desktop_ = std::make_unique<XDesktop>();
+        // The bare server as the program alone leaves it: a press raises nothing over a box.
+        desktop_->LeaveFocusToProgram();
         session_ = &desktop_->Session();
         screen_.emplace(*desktop_);
-        desktop_->Launch(KLIKOLOV_BINARY);
-        player_ = std::make_unique<XPlayer>(*session_);
-        ASSERT_TRUE(player_->FindTheGame(kStartUp)) << desktop_->ProgramOutput();
-        window_ = player_->Main();
+        player_ = std::make_unique<Player>(*desktop_);
+        ASSERT_TRUE(player_->StartGame(KLIKOLOV_BINARY)) << desktop_->ProgramOutput();
+        window_ = desktop_->WindowId(kMainTitle).value_or(0);
     }
 
     Image CaptureCount(Count count) { return player_->CaptureCount(count); }
     // The count row across the start board's width, which every level's window has, if its top is
     // at `top` below the board's.
     Image CaptureCountRow(int top) { return player_->CaptureBoard({0, top, kStartBoard.width, kCountArea.height}); }
-    void Keys(const std::vector<XKeySym>& chord) { player_->Keys(chord); }
+    void Keys(const std::vector<int>& chord) { desktop_->KeyChord(chord); }
 
     // A white spot of the board well away from anything drawn on it.
     Point WhiteSpot() {
@@ -63,7 +62,7 @@ protected:
     std::unique_ptr<XDesktop> desktop_;
     XSession* session_ = nullptr;  // the desktop's X server
     std::optional<ScreenOnFailure> screen_;
-    std::unique_ptr<XPlayer> player_;
+    std::unique_ptr<Player> player_;
     XWindowId window_ = 0;
 };
 
@@ -72,18 +71,18 @@ TEST_F(KlikolovTest, NewGameResetsTheCountsAndBothPressesOfADoubleClickCount) {
     const Point white{20, 20};
     const Point elsewhere{150, 150};  // too far from the first press to make a double-click with it
     const Image zero = CaptureCount(Count::WrongClicks);
-    player_->Press(white);
+    player_->PressOnBoard(white);
     ASSERT_TRUE(WaitUntil([&] { return CaptureCount(Count::WrongClicks) != zero; }, kSoon))
         << "a press on the white board before any game is no wrong click";
     const Image one = CaptureCount(Count::WrongClicks);
 
-    Keys({XK_Control_L, XK_n});
+    Keys({KEY_LEFTCTRL, KEY_N});
     ASSERT_TRUE(WaitUntil([&] { return CaptureCount(Count::WrongClicks) == zero; }, kSoon))
         << "a new game did not set the wrong-click count back to 0";
 
     // Two presses in quick succession: the second arrives as a double-click and is a press all the same.
-    player_->Press(elsewhere);
-    player_->Press(elsewhere);
+    player_->PressOnBoard(elsewhere);
+    player_->PressOnBoard(elsewhere);
     EXPECT_TRUE(WaitUntil(
         [&] {
             const Image count = CaptureCount(Count::WrongClicks);
@@ -94,26 +93,25 @@ TEST_F(KlikolovTest, NewGameResetsTheCountsAndBothPressesOfADoubleClickCount) {
 }
 
 TEST_F(KlikolovTest, InterruptingStopsTheCirclesAndAsksForOkBeforeTheBoardTakesPressesAgain) {
-    Keys({XK_Control_L, XK_n});
+    Keys({KEY_LEFTCTRL, KEY_N});
     ASSERT_TRUE(player_->WaitForCircle(kSoon)) << "no circle after Ctrl+N";
     const Image wrongZero = CaptureCount(Count::WrongClicks);
 
-    Keys({XK_Control_L, XK_p});
-    const auto box = session_->WaitForWindow(kEndBoxTitle, kSoon);
-    ASSERT_TRUE(box) << "no message box titled \"" << kEndBoxTitle << '"';
-    ASSERT_TRUE(WaitUntil([&] { return player_->Painted(*box); }, kSoon)) << "the message box never showed";
+    Keys({KEY_LEFTCTRL, KEY_P});
+    ASSERT_TRUE(desktop_->WaitForView(kEndBoxTitle, kSoon)) << "no message box titled \"" << kEndBoxTitle << '"';
+    ASSERT_TRUE(player_->WaitUntilShown(kEndBoxTitle)) << "the message box never showed";
     // While the box is open the board takes no press, and no tick moves the circle: a tick would
     // first wipe the circle's box, a press would change the count.
-    const XPlayer::BoardWatch board = player_->WatchBoard();
-    player_->Press(WhiteSpot());
+    const Player::BoardWatch board = player_->WatchBoard();
+    player_->PressOnBoard(WhiteSpot());
     EXPECT_FALSE(WaitUntil([&] { return player_->Changed(board) || CaptureCount(Count::WrongClicks) != wrongZero; },
                            kLongerThanATick, kQuietPoll))
         << "the board changed while the game was interrupted";
 
-    session_->Focus(*box);
-    session_->KeyChord({XK_Return});
-    EXPECT_TRUE(WaitUntil([&] { return !session_->IsMapped(*box); }, kSoon)) << "OK did not close the box";
-    player_->Press(WhiteSpot());
+    desktop_->Activate(kEndBoxTitle);
+    desktop_->KeyChord({KEY_ENTER});
+    EXPECT_TRUE(WaitUntil([&] { return !desktop_->FindView(kEndBoxTitle); }, kSoon)) << "OK did not close the box";
+    player_->PressOnBoard(WhiteSpot());
     EXPECT_TRUE(WaitUntil([&] { return CaptureCount(Count::WrongClicks) != wrongZero; }, kSoon))
         << "the board takes no press after the box was answered";
 }
@@ -124,19 +122,19 @@ class CatchWithButton : public KlikolovTest, public ::testing::WithParamInterfac
 TEST_P(CatchWithButton, APressOnTheCircleCatchesIt) {
     const Image caughtZero = CaptureCount(Count::Caught);
     const Image wrongZero = CaptureCount(Count::WrongClicks);
-    Keys({XK_Control_L, XK_n});
+    Keys({KEY_LEFTCTRL, KEY_N});
     const auto circle = player_->WaitForCircle(kSoon);
     ASSERT_TRUE(circle) << "no circle after Ctrl+N";
 
-    player_->Press(circle->Centre(), GetParam());
+    player_->PressOnBoard(circle->Centre(), GetParam());
     EXPECT_TRUE(player_->WaitForWhite(*circle, kSoon)) << "the circle stayed on the board";
     EXPECT_TRUE(WaitUntil([&] { return CaptureCount(Count::Caught) != caughtZero; }, kSoon))
         << "the caught count did not change";
     EXPECT_EQ(CaptureCount(Count::WrongClicks), wrongZero);
 }
 
-INSTANTIATE_TEST_SUITE_P(MiddleAndRight, CatchWithButton, ::testing::Values(2, 3),
-                         [](const auto& test) { return std::string(test.param == 2 ? "Middle" : "Right"); });
+INSTANTIATE_TEST_SUITE_P(MiddleAndRight, CatchWithButton, ::testing::Values(BTN_MIDDLE, BTN_RIGHT),
+                         [](const auto& test) { return std::string(test.param == BTN_MIDDLE ? "Middle" : "Right"); });
 
 // Where the count row stands below the board before any level is chosen.
 constexpr int kStartCountRowTop = 304;
@@ -192,13 +190,12 @@ void PrintTo(const InfoCase& info, std::ostream* out) { *out << info.title; }
 class OpenInfoWindow : public KlikolovTest, public ::testing::WithParamInterface<InfoCase> {};
 
 TEST_P(OpenInfoWindow, ItOpensFromPomocAndOkHidesIt) {
-    XWindowId info = 0;
     // The player finds the window by the title the item should open, so a wrong window or title fails here.
-    ASSERT_TRUE(player_->OpenInfoWindow(GetParam().item, &info));
-    const Rect geometry = session_->Geometry(info);
+    ASSERT_TRUE(player_->OpenInfoWindow(GetParam().item));
+    const Rect geometry = desktop_->FindView(GetParam().title).value_or(View{}).content;
     EXPECT_EQ((Size{geometry.width, geometry.height}), (Size{kInfoWindow.width, kInfoWindow.height}));
 
-    EXPECT_TRUE(player_->CloseInfoWindow(info));
+    EXPECT_TRUE(player_->CloseInfoWindow(GetParam().title));
     EXPECT_TRUE(desktop_->ProgramRunning());
 }
 

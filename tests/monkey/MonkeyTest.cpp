@@ -1,8 +1,8 @@
 // The monkey: the sanitizer build of the game played at random with real input; no death, no hang, no miscount.
-#include "XPlayer.h"
-#include "XSession.h"
+#include "Player.h"
+#include "XDesktop.h"
 
-#include <X11/keysym.h>
+#include <linux/input-event-codes.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,7 +38,6 @@ struct Options {
 };
 Options gOptions;
 
-constexpr auto kStartUp = 30000ms;  // a sanitizer build starts slowly
 // Presses keep clear of the ticks: none from this long before a tick is due...
 constexpr auto kBeforeTick = 40ms;
 // ...until this long after it (the key that started the game reaching it, and a late timer).
@@ -150,7 +149,8 @@ struct Stats {
 
 class Monkey {
 public:
-    Monkey(XSession& session, XPlayer& player, std::uint64_t seed) : session_(session), player_(player), random_(seed) {}
+    Monkey(XDesktop& desktop, Player& player, std::uint64_t seed)
+        : program_(desktop), session_(desktop.Session()), player_(player), main_(desktop.WindowId(kMainTitle).value_or(0)), random_(seed) {}
 
     // Reads the two counts' "0", which both show at start.
     void Start() {
@@ -167,8 +167,8 @@ public:
     void Play(std::chrono::seconds duration) {
         end_ = Clock::now() + duration;
         while (Clock::now() < end_ && !::testing::Test::HasFailure()) {
-            if (!session_.ProgramRunning()) {
-                Fail() << "the game ended during play: " << session_.WaitForExit(0ms)->Describe();
+            if (!program_.ProgramRunning()) {
+                Fail() << "the game ended during play: " << program_.WaitForExit(0ms)->Describe();
                 return;
             }
             ++stats_.events;
@@ -217,21 +217,21 @@ public:
         while (!::testing::Test::HasFailure() && TopInfoWindow()) CloseInfo();
         if (::testing::Test::HasFailure()) return;
         Log("final new game");
-        player_.Keys({XK_Control_L, XK_n});
+        player_.KeysTo(kMainTitle, {KEY_LEFTCTRL, KEY_N});
         caught_ = wrong_ = 0;
         if (!WaitUntil([&] { return CountsShowTally(); }, kSoon)) {
             Fail() << "after play, Ctrl+N did not set the counts back to 0";
             return;
         }
         // The circle of the last game may still be there: the new game's first tick wipes it.
-        const XPlayer::BoardWatch before = player_.WatchBoard();
+        const Player::BoardWatch before = player_.WatchBoard();
         const bool circle = WaitUntil([&] { return player_.Changed(before); }, kSoon) && player_.WaitForCircle(kSoon);
         if (!circle) {
             Fail() << "after play, Ctrl+N brought no new circle";
             return;
         }
         Log("Ctrl+X");
-        player_.Keys({XK_Control_L, XK_x});
+        player_.KeysTo(kMainTitle, {KEY_LEFTCTRL, KEY_X});
     }
 
     void Report(std::ostream& out) const {
@@ -332,7 +332,7 @@ private:
     std::vector<Rect> Covering() {
         std::vector<Rect> covering;
         for (const WindowInfo& w : session_.TopLevelWindows())
-            if (w.mapped && w.id != player_.Main()) covering.push_back(w.geometry);
+            if (w.mapped && w.id != main_) covering.push_back(w.geometry);
         return covering;
     }
 
@@ -353,7 +353,7 @@ private:
             const int last = static_cast<int>(candidates.size()) - 1;
             const Point p = candidates.empty() ? Point{Uniform(0, size.width - 1), Uniform(0, size.height - 1)}
                                                : candidates[static_cast<std::size_t>(Uniform(0, last))];
-            const Point root = player_.ToRoot(p);
+            const Point root = player_.OnBoard(p);
             if (std::any_of(covering.begin(), covering.end(), [&](const Rect& r) { return r.Contains(root); }))
                 continue;
             const Rgb colour = board.Pixel(p);
@@ -365,7 +365,7 @@ private:
     // Whether the board is white wherever no other window of the program covers it.
     bool WhiteWhereVisible(const Image& board) {
         const std::vector<Rect> covering = Covering();
-        const Point origin = player_.ToRoot({0, 0});
+        const Point origin = player_.OnBoard({0, 0});
         for (int y = 0; y < board.Height(); ++y)
             for (int x = 0; x < board.Width(); ++x) {
                 if (board.Pixel(x, y) == klikolov::testkit::kScreenWhite) continue;
@@ -384,11 +384,30 @@ private:
         return top;
     }
 
+    // Chooses the item from the menu bar, and waits for the menu to close.
+    ::testing::AssertionResult Choose(Menu menu, int item) {
+        if (auto chosen = player_.Choose(menu, item); !chosen) return chosen;
+        if (!MenuClosed()) return ::testing::AssertionFailure() << "the menu stayed open";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Waits until no menu of the program is open: a chosen item or Escape closes it.
+    bool MenuClosed() {
+        return WaitUntil(
+            [&] {
+                const auto windows = session_.TopLevelWindows();
+                return std::none_of(windows.begin(), windows.end(), [](const WindowInfo& w) {
+                    return w.mapped && w.overrideRedirect && (w.geometry.width > 3 || w.geometry.height > 3);
+                });
+            },
+            kSoon);
+    }
+
     // Nothing of the program is on screen but its main window and the information windows: no
     // error box, no menu left open.
     void CheckWindows(const char* when) {
         for (const WindowInfo& w : session_.TopLevelWindows()) {
-            if (!w.mapped || w.id == player_.Main() || w.title == kAboutTitle || w.title == kAuthorTitle) continue;
+            if (!w.mapped || w.id == main_ || w.title == kAboutTitle || w.title == kAuthorTitle) continue;
             if (w.geometry.width <= 3 && w.geometry.height <= 3) continue;  // the toolkit's own little helpers
             Fail() << "an unexpected window is open " << when << ": \"" << w.title << "\", " << w.geometry
                    << (w.overrideRedirect ? " (a popup)" : "");
@@ -428,7 +447,7 @@ private:
         const Image caughtBefore = shown_.at(caught_);
         const Image wrongBefore = shown_.at(wrong_);
 
-        session_.MoveTo(player_.ToRoot(target));
+        session_.MoveTo(player_.OnBoard(target));
         if (pressedAt) *pressedAt = Clock::now();
         session_.ButtonDown(button);
         session_.ButtonUp(button);
@@ -451,7 +470,7 @@ private:
         Log(what.str());
         if (!counted) {
             Fail() << "a press (" << what.str() << ") changed neither count within 5 s"
-                   << (session_.ProgramRunning() ? "" : "; the game has ended");
+                   << (program_.ProgramRunning() ? "" : "; the game has ended");
             return false;
         }
         if (caughtNow != caughtBefore && wrongNow != wrongBefore) {
@@ -520,14 +539,14 @@ private:
         const bool alreadyZero = caught_ == 0 && wrong_ == 0;
         const TimePoint sent = Clock::now();
         if (fromMenu) {
-            const auto chosen = player_.Choose(Menu::Game, kNewGameItem);
+            const auto chosen = Choose(Menu::Game, kNewGameItem);
             if (!chosen) {
                 Fail() << "Hra > Nová hra: " << chosen.message();
                 return;
             }
             ++stats_.newGamesFromMenu;
         } else {
-            player_.Keys({XK_Control_L, XK_n});
+            player_.KeysTo(kMainTitle, {KEY_LEFTCTRL, KEY_N});
         }
         const TimePoint keySent = Clock::now();
         caught_ = wrong_ = 0;
@@ -550,7 +569,7 @@ private:
         toTheEnd_ = false;
         ++stats_.gamesToTheEnd;
         Log("the game has had its twenty circles");
-        const XPlayer::BoardWatch board = player_.WatchBoard();
+        const Player::BoardWatch board = player_.WatchBoard();
         if (WaitUntil([&] { return player_.Changed(board); }, kTick + kAfterTick, kQuietPoll))
             Fail() << "the board changed after the game's twentieth circle";
     }
@@ -561,13 +580,13 @@ private:
     void Interrupt(bool fromMenu) {
         Log(fromMenu ? "Hra > Prerušiť" : "Ctrl+P");
         if (fromMenu) {
-            const auto chosen = player_.Choose(Menu::Game, kInterruptItem);
+            const auto chosen = Choose(Menu::Game, kInterruptItem);
             if (!chosen) {
                 Fail() << "Hra > Prerušiť: " << chosen.message();
                 return;
             }
         } else {
-            player_.Keys({XK_Control_L, XK_p});
+            player_.KeysTo(kMainTitle, {KEY_LEFTCTRL, KEY_P});
         }
         ++stats_.interruptions;
         const auto box = session_.WaitForWindow(kEndBoxTitle, kSoon);
@@ -576,7 +595,7 @@ private:
             return;
         }
         ticks_.Stopped();  // the game stops its timer before it shows the box
-        if (!WaitUntil([&] { return player_.Painted(*box); }, kSoon)) {
+        if (!player_.WaitUntilShown(kEndBoxTitle)) {
             Fail() << "the end-of-game box never showed";
             return;
         }
@@ -584,12 +603,12 @@ private:
             const Image board = player_.CaptureBoard();
             if (const auto target = VisibleTarget(board, Covering(), Uniform(0, 1) == 0)) {
                 Log("press while the box is open");
-                session_.Click(player_.ToRoot(*target), Uniform(1, 3));
+                session_.Click(player_.OnBoard(*target), Uniform(1, 3));
                 ++stats_.pressesWhileBoxOpen;
             }
         }
         if (Uniform(0, 1) == 0) {
-            const auto ok = player_.LowestInk(*box);
+            const auto ok = player_.LowestInk(kEndBoxTitle);
             if (!ok) {
                 Fail() << "the end-of-game box shows no OK button";
                 return;
@@ -599,7 +618,7 @@ private:
             ++stats_.answeredWithOk;
         } else {
             Log("box: Return");
-            player_.KeysTo(*box, {XK_Return});
+            player_.KeysTo(kEndBoxTitle, {KEY_ENTER});
             ++stats_.answeredWithReturn;
         }
         if (!WaitUntil([&] { return !session_.IsMapped(*box); }, kSoon)) {
@@ -618,15 +637,15 @@ private:
         const int item = Uniform(0, 2);
         const int side = kLevelSides[static_cast<std::size_t>(item)];
         Log("Úroveň > " + std::to_string(side));
-        const auto chosen = player_.Choose(Menu::Level, item);
+        const auto chosen = Choose(Menu::Level, item);
         if (!chosen) {
             Fail() << "Úroveň: " << chosen.message();
             return;
         }
         ++stats_.levelChanges;
         player_.SetBoard({side, side});
-        if (!WaitUntil([&] { return session_.Geometry(player_.Main()).width == side && CountsShowTally(); }, kSoon))
-            Fail() << "after the " << side << " level the window is " << session_.Geometry(player_.Main())
+        if (!WaitUntil([&] { return session_.Geometry(main_).width == side && CountsShowTally(); }, kSoon))
+            Fail() << "after the " << side << " level the window is " << session_.Geometry(main_)
                    << " and the counts below the board do not read " << caught_ << " and " << wrong_;
     }
 
@@ -634,12 +653,11 @@ private:
         const bool ohre = Uniform(0, 1) == 0;
         const char* title = ohre ? kAboutTitle : kAuthorTitle;
         Log(std::string("Pomoc > ") + title);
-        XWindowId window = 0;
-        if (const auto opened = player_.OpenInfoWindow(ohre ? kAboutItem : kAuthorItem, &window); !opened) {
+        if (const auto opened = player_.OpenInfoWindow(ohre ? kAboutItem : kAuthorItem); !opened) {
             Fail() << "Pomoc: " << opened.message();
             return;
         }
-        const Rect g = session_.Geometry(window);
+        const Rect g = session_.Geometry(session_.FindWindow(title).value_or(0));
         if (g != kInfoWindow) Fail() << "the \"" << title << "\" window is " << g << ", not " << kInfoWindow;
         ++stats_.infoOpened;
     }
@@ -651,7 +669,7 @@ private:
             return;
         }
         Log("OK of \"" + top->title + "\"");
-        if (const auto closed = player_.CloseInfoWindow(top->id); !closed) {
+        if (const auto closed = player_.CloseInfoWindow(top->title); !closed) {
             Fail() << "\"" << top->title << "\": " << closed.message();
             return;
         }
@@ -661,13 +679,13 @@ private:
     void CancelMenu() {
         const auto menu = static_cast<Menu>(Uniform(0, kMenuCount - 1));
         Log("a menu dropped down and Escape");
-        const auto popup = player_.OpenMenu(menu);
-        if (!popup) {
-            Fail() << "a menu did not drop down with its items";
+        if (const auto open = player_.OpenMenu(menu); !open) {
+            Fail() << "a menu did not drop down with its items: " << open.message();
             return;
         }
-        if (const auto closed = player_.Escape(*popup); !closed) {
-            Fail() << closed.message();
+        program_.KeyChord({KEY_ESC});
+        if (!MenuClosed()) {
+            Fail() << "Escape did not close the menu";
             return;
         }
         ++stats_.menusCancelled;
@@ -679,8 +697,10 @@ private:
         ++stats_.pauses;
     }
 
-    XSession& session_;
-    XPlayer& player_;
+    XDesktop& program_;  // the desktop the game runs on
+    XSession& session_;  // its X server
+    Player& player_;
+    XWindowId main_;
     std::mt19937_64 random_;
     Ticks ticks_;
     int caught_ = 0;
@@ -702,21 +722,22 @@ TEST(MonkeyPlay, TheGameSurvivesRandomPlayAndItsCountsFollowEveryPress) {
     std::cout << "monkey: seed " << gOptions.seed << ", playing " << gOptions.seconds
               << " s (repeat with --seed=" << gOptions.seed << ")"
               << std::endl;  // NOLINT(performance-avoid-endl) flushed: the seed shows even if the run then hangs or dies
-    XSession session(Size{1280, 1024});
+    XDesktop desktop;
+    desktop.LeaveFocusToProgram();
+    XSession& session = desktop.Session();
     // Leaks are reported at the end, none suppressed.
-    session.Launch(KLIKOLOV_BINARY, {},
-                   GameEnvironment({{"ASAN_OPTIONS", "detect_leaks=1"}, {"UBSAN_OPTIONS", "print_stacktrace=1"}}));
-    XPlayer player(session);
-    ASSERT_TRUE(player.FindTheGame(kStartUp)) << session.ProgramOutput();
+    desktop.Launch(KLIKOLOV_BINARY, {{"ASAN_OPTIONS", "detect_leaks=1"}, {"UBSAN_OPTIONS", "print_stacktrace=1"}});
+    Player player(desktop);
+    ASSERT_TRUE(player.FindGame(kSlowStartUp)) << desktop.ProgramOutput();
 
-    Monkey monkey(session, player, gOptions.seed);
+    Monkey monkey(desktop, player, gOptions.seed);
     try {
         monkey.Start();
         if (!::testing::Test::HasFailure()) monkey.Play(std::chrono::seconds(gOptions.seconds));
         if (!::testing::Test::HasFailure()) monkey.Finish();
     } catch (const std::exception& error) {
         // The harness throws when a window it looks at is gone: most likely the game died.
-        const auto exit = session.WaitForExit(1000ms);
+        const auto exit = desktop.WaitForExit(1000ms);
         ADD_FAILURE() << "the monkey could not go on (" << error.what() << ")"
                       << (exit ? "; the game " + exit->Describe() : std::string()) << "\n(seed " << gOptions.seed
                       << ")\nlast actions:\n"
@@ -724,17 +745,17 @@ TEST(MonkeyPlay, TheGameSurvivesRandomPlayAndItsCountsFollowEveryPress) {
     }
     monkey.Report(std::cout);
 
-    if (::testing::Test::HasFailure() && session.ProgramRunning()) {
+    if (::testing::Test::HasFailure() && desktop.ProgramRunning()) {
         const std::string file = ::testing::TempDir() + "klikolov-monkey.ppm";
         if (session.CaptureScreen().WritePpm(file)) std::cout << "the screen is saved as " << file << '\n';
     }
     if (!::testing::Test::HasFailure()) {
-        const auto exit = session.WaitForExit(30000ms);
+        const auto exit = desktop.WaitForExit(30000ms);
         ASSERT_TRUE(exit) << "Ctrl+X did not end the program\n" << monkey.History();
         EXPECT_TRUE(exit->Exited() && exit->Code() == 0) << "the program " << exit->Describe() << '\n'
-                                                         << session.ProgramOutput();
+                                                         << desktop.ProgramOutput();
     }
-    const std::string output = session.ProgramOutput();
+    const std::string output = desktop.ProgramOutput();
     EXPECT_FALSE(HasSanitizerReport(output)) << "the sanitizers reported:\n" << output;
     if (::testing::Test::HasFailure()) std::cout << "the game's output:\n" << output << '\n';
 }

@@ -1,8 +1,8 @@
 // Whole-program test under strace: the game writes no file, runs no program, talks only to its display (and bus).
-#include "XPlayer.h"
-#include "XSession.h"
+#include "Player.h"
+#include "XDesktop.h"
 
-#include <X11/keysym.h>
+#include <linux/input-event-codes.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -33,7 +33,6 @@ using namespace klikolov::testkit;
 using klikolov::testkit::WaitUntil;
 namespace fs = std::filesystem;
 
-constexpr auto kStartUp = 30000ms;  // starting under a tracer is slow
 
 // One system call from a trace: "name(arguments) = result".
 struct Call {
@@ -206,30 +205,30 @@ bool HaveProgram(const char* name) {
 }
 
 // The sessions a player's game may start in.
-enum class Desktop { WithoutABus, WithASessionBus, NoRuntimeFolderAndNoBus };
+enum class BusSetup { WithoutABus, WithASessionBus, NoRuntimeFolderAndNoBus };
 
-std::string Describe(Desktop desktop) {
-    switch (desktop) {
-        case Desktop::WithoutABus: return "PrivateRuntimeFolderWithoutABus";
-        case Desktop::WithASessionBus: return "PrivateRuntimeFolderAndSessionBus";
-        case Desktop::NoRuntimeFolderAndNoBus: return "NoRuntimeFolderAndNoBus";
+std::string Describe(BusSetup setup) {
+    switch (setup) {
+        case BusSetup::WithoutABus: return "PrivateRuntimeFolderWithoutABus";
+        case BusSetup::WithASessionBus: return "PrivateRuntimeFolderAndSessionBus";
+        case BusSetup::NoRuntimeFolderAndNoBus: return "NoRuntimeFolderAndNoBus";
     }
     return {};
 }
 
-void PrintTo(Desktop desktop, std::ostream* out) { *out << Describe(desktop); }
+void PrintTo(BusSetup setup, std::ostream* out) { *out << Describe(setup); }
 
-class NoFilesNoNetwork : public ::testing::TestWithParam<Desktop> {
+class NoFilesNoNetwork : public ::testing::TestWithParam<BusSetup> {
 protected:
     void TearDown() override {
         // Should the test stop halfway, the game under the tracer is ended by its PID: the process
         // whose trace begins with running the game.
-        if (session_ && session_->ProgramRunning())
+        if (desktop_ && desktop_->ProgramRunning())
             for (const auto& [pid, calls] : ReadTraces())
                 if (!calls.empty() && calls.front().name == "execve" &&
                     Contains(calls.front().arguments, KLIKOLOV_BINARY))
                     ::kill(pid, SIGTERM);
-        session_.reset();
+        desktop_.reset();
     }
 
     // Every traced process's calls, by its PID.
@@ -251,16 +250,18 @@ protected:
     TempFolder home_{"klikolov-home"};
     TempFolder tmp_{"klikolov-tmp"};
     TempFolder traces_{"klikolov-traces"};
-    std::unique_ptr<XSession> session_;
+    std::unique_ptr<XDesktop> desktop_;
+    XSession* session_ = nullptr;  // the desktop's X server
 };
 
 TEST_P(NoFilesNoNetwork, AGameLevelsAndInformationWindowsWriteNothingRunNothingAndTalkOnlyToTheDisplay) {
     if (!HaveProgram("strace")) FAIL() << "strace is not installed (scripts/install-deps.sh installs it)";
-    const Desktop desktop = GetParam();
-    if (desktop == Desktop::WithASessionBus && !HaveProgram("dbus-daemon"))
+    const BusSetup setup = GetParam();
+    if (setup == BusSetup::WithASessionBus && !HaveProgram("dbus-daemon"))
         FAIL() << "dbus-daemon is not installed (scripts/install-deps.sh installs it)";
 
-    session_ = std::make_unique<XSession>(Size{1280, 1024});
+    desktop_ = std::make_unique<XDesktop>();
+    session_ = &desktop_->Session();
     // A player's fresh account: a private, empty home and an empty /tmp, so that whatever the
     // program would leave there shows up as made, not as found.
     std::vector<std::pair<std::string, std::string>> environment{
@@ -270,45 +271,44 @@ TEST_P(NoFilesNoNetwork, AGameLevelsAndInformationWindowsWriteNothingRunNothingA
                                     "-E", "XDG_CONFIG_HOME", "-E", "XDG_CACHE_HOME", "-E", "XDG_DATA_HOME"};
     std::optional<PrivateBus> bus;
     Allowed allowed{KLIKOLOV_BINARY, "/tmp/.X11-unix/X" + session_->DisplayName().substr(1), {}, {}};
-    switch (desktop) {
-        case Desktop::WithASessionBus:
+    switch (setup) {
+        case BusSetup::WithASessionBus:
             bus.emplace(session_->RuntimeDir() / "bus");
             ASSERT_TRUE(bus->Ready()) << "the private session bus did not start";
             environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", bus->Address());
             allowed.busSocket = (session_->RuntimeDir() / "bus").string();
             break;
-        case Desktop::WithoutABus:
+        case BusSetup::WithoutABus:
             strace.insert(strace.end(), {"-E", "DBUS_SESSION_BUS_ADDRESS"});
             break;
-        case Desktop::NoRuntimeFolderAndNoBus:
+        case BusSetup::NoRuntimeFolderAndNoBus:
             strace.insert(strace.end(), {"-E", "DBUS_SESSION_BUS_ADDRESS", "-E", "XDG_RUNTIME_DIR"});
             allowed.toolkitRuntimeFolder = (tmp_.Path() / ("runtime-" + UserName())).string();
             break;
     }
     strace.insert(strace.end(), {"--", KLIKOLOV_BINARY});
-    session_->Launch("strace", strace, environment);
+    desktop_->LaunchCommand("strace", strace, environment);
 
     // A game: a catch, a wrong click with the right button; a level; both information windows; Ctrl+X.
-    XPlayer player(*session_);
-    ASSERT_TRUE(player.FindTheGame(kStartUp)) << session_->ProgramOutput();
-    player.Keys({XK_Control_L, XK_n});
+    Player player(*desktop_);
+    ASSERT_TRUE(player.FindGame(kSlowStartUp)) << desktop_->ProgramOutput();
+    desktop_->KeyChord({KEY_LEFTCTRL, KEY_N});
     const auto circle = player.WaitForCircle(kSoon);
     ASSERT_TRUE(circle) << "no circle after Ctrl+N";
-    player.Press(circle->Centre(), 1);
-    player.Press({5, 5}, 3);
+    player.PressOnBoard(circle->Centre());
+    player.PressOnBoard({5, 5}, BTN_RIGHT);
     ASSERT_TRUE(player.Choose(Menu::Level, 2));
-    ASSERT_TRUE(WaitUntil([&] { return session_->Geometry(player.Main()).width == 700; }, kSoon))
+    ASSERT_TRUE(WaitUntil([&] { return player.ReadMain() && player.Main().content.width == 700; }, kSoon))
         << "the Expert level did not widen the window";
     for (const int item : {kAboutItem, kAuthorItem}) {
-        XWindowId window = 0;
-        ASSERT_TRUE(player.OpenInfoWindow(item, &window));
-        ASSERT_TRUE(player.CloseInfoWindow(window));
+        ASSERT_TRUE(player.OpenInfoWindow(item));
+        ASSERT_TRUE(player.CloseInfoWindow(item == kAboutItem ? kAboutTitle : kAuthorTitle));
     }
-    player.Keys({XK_Control_L, XK_x});
-    const auto exit = session_->WaitForExit(20000ms);
+    desktop_->KeyChord({KEY_LEFTCTRL, KEY_X});
+    const auto exit = desktop_->WaitForExit(20000ms);
     ASSERT_TRUE(exit) << "Ctrl+X did not end the program";
     EXPECT_TRUE(exit->Exited() && exit->Code() == 0) << "the program " << exit->Describe() << '\n'
-                                                     << session_->ProgramOutput();
+                                                     << desktop_->ProgramOutput();
 
     std::vector<std::string> findings;
     int displayConnections = 0;
@@ -331,12 +331,12 @@ TEST_P(NoFilesNoNetwork, AGameLevelsAndInformationWindowsWriteNothingRunNothingA
     for (const std::string& finding : findings) list << "  " << finding << '\n';
     EXPECT_TRUE(findings.empty()) << "the game " << findings.size() << " times did what it must not:\n"
                                   << list.str() << "its output:\n"
-                                  << session_->ProgramOutput();
+                                  << desktop_->ProgramOutput();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, NoFilesNoNetwork,
-                         ::testing::Values(Desktop::WithoutABus, Desktop::WithASessionBus,
-                                           Desktop::NoRuntimeFolderAndNoBus),
+                         ::testing::Values(BusSetup::WithoutABus, BusSetup::WithASessionBus,
+                                           BusSetup::NoRuntimeFolderAndNoBus),
                          [](const auto& test) { return Describe(test.param); });
 
 }  // namespace

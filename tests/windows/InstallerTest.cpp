@@ -5,11 +5,11 @@
 // the unpacked zip), KLIKOLOV_PUBLISHER, KLIKOLOV_WINE and KLIKOLOV_WINESERVER.
 //
 // The cases run in the order written, on one installation: the last one uninstalls it.
-#include "XPlayer.h"
+#include "Player.h"
+#include "WineDesktop.h"
 #include "WinePrefix.h"
-#include "XSession.h"
 
-#include <X11/keysym.h>
+#include <linux/input-event-codes.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,7 +38,7 @@ using klikolov::testkit::RegistryValues;
 using klikolov::testkit::WaitUntil;
 using klikolov::testkit::WinePrefix;
 
-constexpr auto kStartUp = 60s;
+constexpr auto kStartUp = kWineStartUp;
 constexpr auto kInstall = 120s;
 const std::string kUninstallKeys = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const std::string kUninstallKey = kUninstallKeys + "\\Klikolov";
@@ -227,7 +227,7 @@ std::string Describe(const std::optional<RegistryValues>& values) {
 // The installation every case looks at: a fresh prefix on a private X server, what it held before,
 // and the game installed into it by a silent run of the installer.
 struct Installation {
-    std::unique_ptr<XSession> session;
+    std::unique_ptr<WineDesktop> desktop;
     std::unique_ptr<WinePrefix> wine;
     std::set<std::string> filesBefore;
     std::optional<RegistryValues> uninstallKeysBefore;
@@ -247,8 +247,8 @@ protected:
             return;
         }
         try {
-            it.session = std::make_unique<XSession>(Size{1280, 1024});
-            it.wine = std::make_unique<WinePrefix>(*it.session, Setting("KLIKOLOV_WINE"), Setting("KLIKOLOV_WINESERVER"));
+            it.desktop = std::make_unique<WineDesktop>(Setting("KLIKOLOV_WINE"), Setting("KLIKOLOV_WINESERVER"));
+            it.wine = std::make_unique<WinePrefix>(it.desktop->Session(), Setting("KLIKOLOV_WINE"), Setting("KLIKOLOV_WINESERVER"));
         } catch (const std::exception& e) {
             it.error = e.what();
             return;
@@ -273,7 +273,7 @@ protected:
 
     static void TearDownTestSuite() {
         installation_->wine.reset();
-        installation_->session.reset();
+        installation_->desktop.reset();
         delete installation_;
         installation_ = nullptr;
     }
@@ -281,10 +281,10 @@ protected:
     void SetUp() override { ASSERT_TRUE(it().error.empty()) << it().error; }
 
     void TearDown() override {
-        if (HasFailure() && it().session) {
+        if (HasFailure() && it().desktop) {
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
             const std::string file = ::testing::TempDir() + "klikolov-installer-" + info->name() + ".ppm";
-            if (it().session->CaptureScreen().WritePpm(file)) std::fprintf(stderr, "the screen is saved as %s\n", file.c_str());
+            if (it().desktop->CaptureScreen().WritePpm(file)) std::fprintf(stderr, "the screen is saved as %s\n", file.c_str());
         }
         if (game_ && game_->Running()) {
             game_->Stop();
@@ -313,32 +313,32 @@ protected:
     }
 
     // Starts the installed Klikolov.exe at this many dots per inch (96 is 100 %) and finds its board.
-    ::testing::AssertionResult StartGame(XPlayer& player, unsigned dpi) {
+    ::testing::AssertionResult StartGame(Player& player, unsigned dpi) {
         dpi_ = dpi;
         if (!it().wine->SetDword(kDesktopKey, "LogPixels", dpi)) return ::testing::AssertionFailure() << "reg add failed";
         // Wine 10's desktop process, which outlives a program by a few seconds, keeps the DPI it
         // started with: the game starts once it is gone.
         if (!it().wine->WaitUntilIdle(kStartUp)) return ::testing::AssertionFailure() << "Wine still runs a program";
         game_ = it().wine->Start({it().folder + "\\Klikolov.exe"}, "game-" + std::to_string(dpi) + ".log");
-        return player.FindTheGame(kStartUp);
+        return player.FindGame(kStartUp);
     }
     // Ctrl+X, and the program is gone with exit code 0.
-    void EndGame(XPlayer& player) {
-        player.Keys({XK_Control_L, XK_x});
+    void EndGame(Player& player) {
+        player.KeysTo(kMainTitle, {KEY_LEFTCTRL, KEY_X});
         const auto exit = game_->WaitForExit(10s);
         ASSERT_TRUE(exit) << "Ctrl+X did not end the program";
         EXPECT_TRUE(exit->Exited() && exit->Code() == 0) << "the program " << exit->Describe();
     }
     void SaveScreen(const std::string& name) {
         const std::string folder = Setting("KLIKOLOV_SCREENSHOTS");
-        if (!folder.empty()) it().session->CaptureScreen().WritePpm(std::filesystem::path(folder) / (name + ".ppm"));
+        if (!folder.empty()) it().desktop->CaptureScreen().WritePpm(std::filesystem::path(folder) / (name + ".ppm"));
     }
 
     // A game at `scale` times the board's pixels: Ctrl+N, the circle, in exact blocks, and a press on
     // its centre catches it.
-    void PlayAtScale(XPlayer& player, int scale, const std::string& screenshot) {
+    void PlayAtScale(Player& player, int scale, const std::string& screenshot) {
         player.SetBoard({kStartBoard.width * scale, kStartBoard.height * scale});
-        ASSERT_EQ(it().session->Geometry(player.Main()).width, kStartBoard.width * scale);
+        ASSERT_EQ((player.ReadMain() ? player.Main().content.width : 0), kStartBoard.width * scale);
         EXPECT_TRUE(player.CaptureBoard().All(klikolov::testkit::kScreenWhite)) << "the board is not white all over";
         EXPECT_FALSE(player.CaptureBoard({0, player.Board().height, player.Board().width, 1}).All(klikolov::testkit::kScreenWhite))
             << "the board reaches further down than " << player.Board().height << " pixels";
@@ -346,7 +346,7 @@ protected:
                           kCountArea.height * scale};
         const Image caughtZero = player.CaptureBoard(caught);
 
-        player.Keys({XK_Control_L, XK_n});
+        player.KeysTo(kMainTitle, {KEY_LEFTCTRL, KEY_N});
         ASSERT_TRUE(player.WaitForCircle(3000ms)) << "no circle within 3 s of Ctrl+N";
         const Image board = player.CaptureBoard();
         SaveScreen(screenshot);
@@ -356,7 +356,7 @@ protected:
 
         const auto centre = RedBounds(board)->Centre();
         ASSERT_EQ(board.Pixel(centre), klikolov::testkit::kScreenRed);
-        player.Press(centre);
+        player.PressOnBoard(centre);
         EXPECT_TRUE(WaitUntil([&] { return player.CaptureBoard().All(klikolov::testkit::kScreenWhite); }, kSoon))
             << "a press on the circle's centre did not catch it";
         EXPECT_TRUE(WaitUntil([&] { return player.CaptureBoard(caught) != caughtZero; }, kSoon))
@@ -364,7 +364,7 @@ protected:
     }
 
     // The count row's captions and counts, below the board.
-    Image CountRow(XPlayer& player, int scale) {
+    Image CountRow(Player& player, int scale) {
         return player.CaptureBoard({0, (kStartBoard.width + kCountRowGap) * scale, kStartBoard.width * scale,
                                     kCountArea.height * scale});
     }
@@ -443,24 +443,24 @@ TEST_F(InstalledGame, TheProgramCarriesOneManifestForWindows10And11PerMonitorV2A
 }
 
 TEST_F(InstalledGame, PlaysFromTheStartMenuShortcut) {
-    XPlayer player(*it().session);
+    Player player(*it().desktop);
     // As Explorer opens a shortcut.
     const auto started = it().wine->Run({"start", "/unix", StartMenuShortcut().string()}, kStartUp);
     ASSERT_TRUE(started && started->Exited() && started->Code() == 0) << "start did not open the shortcut";
-    ASSERT_TRUE(player.FindTheGame(kStartUp)) << "the shortcut started no game";
+    ASSERT_TRUE(player.FindGame(kStartUp)) << "the shortcut started no game";
     PlayAtScale(player, 1, "installed-100");
     const TextLook text = LookOfText(CountRow(player, 1));
     std::printf("at 100 %%: count row's text %d rows tall, %.0f %% of its 2 x 2 blocks of two colours\n", text.inkRows,
                 100 * text.mixedBlocks);
 
-    player.Keys({XK_Control_L, XK_x});
-    EXPECT_TRUE(WaitUntil([&] { return !it().session->FindWindow(kMainTitle); }, 10s)) << "Ctrl+X did not end it";
+    player.KeysTo(kMainTitle, {KEY_LEFTCTRL, KEY_X});
+    EXPECT_TRUE(WaitUntil([&] { return !it().desktop->FindView(kMainTitle); }, 10s)) << "Ctrl+X did not end it";
     EXPECT_TRUE(it().wine->WaitUntilIdle(kStartUp)) << "Wine still runs a program";
 }
 
 TEST_F(InstalledGame, At200PercentTheBoardIsTwiceAsLargeInWholeBlocksAndTheTextIsDrawnSharp) {
-    XPlayer player(*it().session);
-    ASSERT_TRUE(StartGame(player, 192)) << it().session->ProgramOutput();
+    Player player(*it().desktop);
+    ASSERT_TRUE(StartGame(player, 192)) << (game_ ? game_->Output() : std::string());
     PlayAtScale(player, 2, "installed-200");
     // Enlarged pixels of 100 % text would make every 2 x 2 block of one colour.
     const TextLook text = LookOfText(CountRow(player, 2));
@@ -472,10 +472,10 @@ TEST_F(InstalledGame, At200PercentTheBoardIsTwiceAsLargeInWholeBlocksAndTheTextI
 }
 
 TEST_F(InstalledGame, At150PercentTheBoardStaysCrisp) {
-    XPlayer player(*it().session);
+    Player player(*it().desktop);
     ASSERT_TRUE(StartGame(player, 144));
     // The scale is rounded down to a whole number: 1:1, not 1.5 nor 2.
-    ASSERT_EQ(it().session->Geometry(player.Main()).width, kStartBoard.width) << "the board is not drawn 1:1";
+    ASSERT_EQ((player.ReadMain() ? player.Main().content.width : 0), kStartBoard.width) << "the board is not drawn 1:1";
     PlayAtScale(player, 1, "installed-150");
     EndGame(player);
 }
@@ -495,7 +495,7 @@ TEST_F(InstalledGame, InstallingAgainWithDesktopAddsTheDesktopShortcut) {
 }
 
 TEST_F(InstalledGame, TheUninstallerLeavesEverythingInPlaceWhileTheGameRuns) {
-    XPlayer player(*it().session);
+    Player player(*it().desktop);
     ASSERT_TRUE(StartGame(player, 96));
     const auto files = InstalledFiles();
     // In place (_?=), as the copy it starts of itself would run, so that its exit code comes back.

@@ -2,6 +2,7 @@
 // reports them, real pointer and keyboard input, and the screen's pixels.
 #pragma once
 
+#include "GameFacts.h"
 #include "Geometry.h"
 #include "Process.h"
 #include "ScreenImage.h"
@@ -44,6 +45,8 @@ public:
     // time; it may be launched again once it has ended.
     virtual void Launch(const std::filesystem::path& program,
                         const std::vector<std::pair<std::string, std::string>>& environment = {}) = 0;
+    // How long the program may take here to show its window after Launch.
+    virtual Milliseconds StartUpTimeout() const { return kStartUp; }
     // The program as the desktop's own child (a desktop that starts it otherwise says so itself).
     virtual pid_t ProgramPid() const { return program_ ? program_->Pid() : 0; }
     virtual bool ProgramRunning() { return program_ && program_->Running(); }
@@ -77,6 +80,14 @@ public:
     virtual bool SaveScreen(const std::filesystem::path& file);
     // The name a saved screen's file ends in.
     virtual std::string ScreenFileExtension() const { return ".ppm"; }
+
+    // Where the program's open menu shows its items, where the desktop tells (on X, a menu is a
+    // window of its own); elsewhere a player reads them under the menu's title.
+    virtual std::optional<Rect> MenuArea() { return std::nullopt; }
+
+    // Whether the desktop's docks match the program's windows to its desktop entry (by app id or
+    // window class): Linux desktops do; Windows under Wine has no desktop entries.
+    virtual bool HasDesktopEntries() const { return true; }
 
     // The colour behind every window, where the desktop paints one the game never paints.
     virtual std::optional<Rgb> Background() const { return std::nullopt; }

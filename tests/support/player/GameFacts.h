@@ -18,6 +18,12 @@ namespace klikolov::testkit {
 
 // A deadline for what the game does at once, generous for a busy machine and a sanitizer build.
 inline constexpr Milliseconds kSoon{5000};
+// How long a program may take to show its first window: the game on a desktop; the game under a
+// sanitizer or a tracer; a Windows program under Wine, which sets up its services in a prefix at
+// the first start there.
+inline constexpr Milliseconds kStartUp{15000};
+inline constexpr Milliseconds kSlowStartUp{30000};
+inline constexpr Milliseconds kWineStartUp{60000};
 // How often a wait that must see nothing happen looks: whatever changes on the screen stays changed.
 inline constexpr Milliseconds kQuietPoll{25};
 
@@ -42,6 +48,8 @@ inline constexpr int kWrongCountLeft = 288;
 // smallest board, so that much of each count, two digits.
 inline constexpr Size kCountArea{12, 14};
 
+// Where a window manager that keeps the game's places puts the main window's frame.
+inline constexpr Point kMainFrame{191, 0};
 // The information windows: fixed in place and size, with their OK button along the bottom.
 inline constexpr Rect kInfoWindow{275, 100, 142, 123};
 inline constexpr Point kInfoOkButton{75, 110};

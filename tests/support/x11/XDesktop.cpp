@@ -8,6 +8,8 @@
 #include <linux/input-event-codes.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <stdexcept>
 
@@ -42,6 +44,25 @@ XKeySym KeySymOf(int key) {
     return found->second;
 }
 
+// Whether the process is `ancestor` or one of its descendants, by the parents /proc tells.
+bool DescendsFrom(pid_t process, pid_t ancestor) {
+    for (int depth = 0; process > 1 && depth < 16; ++depth) {
+        if (process == ancestor) return true;
+        std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return false;
+        // pid (name) state ppid ...: the name may hold spaces and parentheses; the last ')' ends it.
+        const auto end = line.rfind(')');
+        if (end == std::string::npos) return false;
+        std::istringstream rest(line.substr(end + 1));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        process = parent;
+    }
+    return process == ancestor;
+}
+
 int XButtonOf(int button) {
     switch (button) {
     case BTN_MIDDLE:
@@ -68,19 +89,22 @@ XDesktop::~XDesktop() {
 
 void XDesktop::Launch(const std::filesystem::path& program,
                       const std::vector<std::pair<std::string, std::string>>& environment) {
-    EndProgram();
     std::vector<std::pair<std::string, std::string>> changes{{"QT_QPA_PLATFORM", "xcb"},
                                                              {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
     changes.insert(changes.end(), environment.begin(), environment.end());
+    LaunchCommand(program, {}, changes);
+}
+
+void XDesktop::LaunchCommand(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                     const std::vector<std::pair<std::string, std::string>>& environment) {
+    EndProgram();
     program_.reset();
-    program_ = session_->Start(program, {}, changes, "program-" + std::to_string(++launches_) + ".log");
+    program_ = session_->Start(program, arguments, environment, "program-" + std::to_string(++launches_) + ".log");
 }
 
 std::vector<XDesktop::Found> XDesktop::Windows() {
     ::Display* display = session_->Connection();
-    const pid_t pid = ProgramPid();
     std::vector<Found> found;
-    if (pid <= 0) return found;
     // The root's children are in stacking order, bottom first: each window stacks where the child
     // holding it does (a window manager's frame, or the window itself).
     const std::vector<XWindowId> topLevel = session_->Children(session_->Root());
@@ -91,8 +115,8 @@ std::vector<XDesktop::Found> XDesktop::Windows() {
             pending.pop_back();
             XWindowAttributes attributes{};
             if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) continue;
-            if (!attributes.override_redirect &&
-                session_->Cardinals(window, "_NET_WM_PID", "CARDINAL") == std::vector<unsigned long>{static_cast<unsigned long>(pid)}) {
+            const auto owner = session_->Cardinals(window, "_NET_WM_PID", "CARDINAL");
+            if (!attributes.override_redirect && owner.size() == 1 && IsProgramProcess(static_cast<pid_t>(owner[0]))) {
                 const auto info = session_->Info(window);
                 if (!info || info->title.empty()) continue;
                 View view;
@@ -101,11 +125,11 @@ std::vector<XDesktop::Found> XDesktop::Windows() {
                 view.content = info->geometry;
                 view.frame = manager_ ? manager_->Frame(window).value_or(info->geometry) : info->geometry;
                 view.focused = manager_ ? manager_->Active() == window : session_->HasFocus(window);
-                view.pid = pid;
+                view.pid = static_cast<pid_t>(owner[0]);
                 view.stacking = static_cast<int>(level);
                 Window parent = 0;
                 if (XGetTransientForHint(display, window, &parent) && parent != 0)
-                    if (const auto owner = session_->Info(parent)) view.transientFor = owner->title;
+                    if (const auto parentInfo = session_->Info(parent)) view.transientFor = parentInfo->title;
                 view.x11 = true;
                 found.push_back({window, view});
                 continue;
@@ -115,6 +139,23 @@ std::vector<XDesktop::Found> XDesktop::Windows() {
         }
     }
     return found;
+}
+
+bool XDesktop::IsProgramProcess(pid_t process) const { return everyProgram_ || DescendsFrom(process, ProgramPid()); }
+
+std::optional<Rect> XDesktop::MenuArea() {
+    // A menu is a popup window of the program's, inside a frame this wide.
+    constexpr int kMenuFrame = 3;
+    std::optional<Rect> menu;
+    for (const WindowInfo& w : session_->TopLevelWindows()) {
+        if (!w.mapped || !w.overrideRedirect || w.geometry.width <= 2 * kMenuFrame || w.geometry.height <= 2 * kMenuFrame)
+            continue;
+        const auto owner = session_->Cardinals(w.id, "_NET_WM_PID", "CARDINAL");
+        if (owner.size() == 1 && !IsProgramProcess(static_cast<pid_t>(owner[0]))) continue;
+        menu = Rect{w.geometry.x + kMenuFrame, w.geometry.y + kMenuFrame, w.geometry.width - 2 * kMenuFrame,
+                    w.geometry.height - 2 * kMenuFrame};  // bottom first: the last is the topmost
+    }
+    return menu;
 }
 
 std::vector<View> XDesktop::Views() {
@@ -135,6 +176,10 @@ void XDesktop::GiveFocus(XWindowId window) {
         return;
     }
     ::Display* display = session_->Connection();
+    if (!raiseOnActivate_) {
+        session_->Focus(window);
+        return;
+    }
     // The top-level window holding it comes to the front.
     Window top = window;
     for (;;) {
@@ -150,7 +195,23 @@ void XDesktop::GiveFocus(XWindowId window) {
 }
 
 void XDesktop::Activate(const std::string& title) {
-    if (const auto window = WindowId(title)) GiveFocus(*window);
+    const auto window = WindowId(title);
+    if (!window) return;
+    if (manager_) {
+        GiveFocus(*window);
+        return;
+    }
+    // The program hands the focus on by itself when its windows change (a box opens or closes, a
+    // press lands on a window a box blocks), and a key sent before that goes to the window it
+    // leaves: the focus is given again until the window keeps it once the program has read all
+    // that came before (it has answered a ping).
+    const auto keeps = [&] { return session_->HasFocus(*window) && session_->Ping(*window, kSoon) && session_->HasFocus(*window); };
+    WaitUntil(
+        [&] {
+            if (!session_->HasFocus(*window)) GiveFocus(*window);
+            return keeps();
+        },
+        kSoon);
 }
 
 void XDesktop::Centre(const std::string& title) {
@@ -196,7 +257,7 @@ void XDesktop::KeyChord(const std::vector<int>& keys) {
 }
 
 void XDesktop::Click(Point p, int button) {
-    if (!manager_) {
+    if (!manager_ && focusOnPress_) {
         // A press gives the window under it the focus and brings it to the front; a press on a
         // menu or another popup changes neither.
         const auto topLevel = session_->TopLevelWindows();
