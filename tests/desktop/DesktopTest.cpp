@@ -4,6 +4,7 @@
 // catches and wrong clicks, the end-of-game box, a level, its desktop identity, every way of ending,
 // keyboard shortcuts after any way of activating the main window, an information window chosen
 // again. Each check is written once, for every desktop; what only one desktop tells stays beside.
+#include "BrowserDesktop.h"
 #include "Desktop.h"
 #include "GnomeSession.h"
 #include "KWinSession.h"
@@ -66,8 +67,12 @@ std::unique_ptr<Desktop> StartDesktop(const std::string& name) {
     if (name == "openbox" || name == "xfwm4") return std::make_unique<klikolov::testkit::XDesktop>(name);
     if (name == "kwin") return std::make_unique<KWinSession>(Size{1280, 1024}, kDesktop);
     if (name == "gnome") return std::make_unique<GnomeSession>(Size{1280, 1024});
+    if (name == "chromium") return std::make_unique<klikolov::testkit::BrowserDesktop>();
     return std::make_unique<SwaySession>(Size{1280, 1024}, kDesktop);
 }
+
+// The program each row plays: the game's binary, or the browser game's page.
+std::filesystem::path ProgramOf(const std::string& name) { return name == "chromium" ? KLIKOLOV_WEB_PAGE : KLIKOLOV_BINARY; }
 
 class DesktopTest : public ::testing::TestWithParam<const char*> {
 protected:
@@ -78,7 +83,7 @@ protected:
         player_ = std::make_unique<Player>(*desktop_);
     }
 
-    ::testing::AssertionResult StartGame() { return player_->StartGame(KLIKOLOV_BINARY, kStartUp); }
+    ::testing::AssertionResult StartGame() { return player_->StartGame(ProgramOf(GetParam()), kStartUp); }
 
     // Nothing of the desktop shows through the main window, where the desktop can tell it: by the
     // window's own pixels with their opacity, or by a background the game never paints.
@@ -417,7 +422,7 @@ TEST_P(DesktopTest, CtrlXEndsTheProcessWithinTwoSeconds) {
 // Each test is named after its compositor.
 std::string DesktopName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, DesktopTest, ::testing::Values("xvfb", "openbox", "xfwm4", "sway", "kwin", "gnome"), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopTest, ::testing::Values("xvfb", "openbox", "xfwm4", "sway", "kwin", "gnome", "chromium"), DesktopName);
 
 // What only KWin tells: its frame around the window, a dialog's parent, the stacking order.
 using KWinGameTest = DesktopTest;
