@@ -237,13 +237,16 @@ TEST_P(DesktopTest, AnOpaqueBoardOverTheDesktopPlayedWithRealPressesAndKeys) {
         << "a press on white is no wrong click";
 }
 
-TEST_P(DesktopTest, ExpertGivesA700By700BoardAndTheWindowNamesItsDesktopEntry) {
+// Docks find the game's entry by the window's app id, or an X client's by its window class.
+TEST_P(DesktopTest, TheWindowNamesItsDesktopEntry) {
     ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
-    // Docks find the game's entry by the window's app id, or an X client's by its window class.
     const View main = player_->Main();
     EXPECT_EQ(main.appId, main.x11 ? klikolov::testkit::EntryWindowClass(KLIKOLOV_DESKTOP_ENTRY)
                                    : std::filesystem::path(KLIKOLOV_DESKTOP_ENTRY).stem().string());
+}
 
+TEST_P(DesktopTest, ExpertGivesA700By700Board) {
+    ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
     ASSERT_TRUE(player_->Choose(Menu::Level, 2));  // "Expert"
     ASSERT_TRUE(WaitUntil([&] { return player_->ReadMain() && player_->Main().content.width == kExpertSide; }, kSoon,
                           20ms))

@@ -58,8 +58,10 @@ void BrowserDesktop::Launch(const std::filesystem::path& page,
     std::filesystem::create_directories(profile_);
     std::vector<std::string> arguments{"--user-data-dir=" + profile_.string(), "--no-first-run",
                                        "--no-default-browser-check", "--disable-gpu", "--password-store=basic",
-                                       "--disable-features=Translate", "--remote-debugging-port=0",
-                                       "--window-position=0,0", "--app=file://" + std::filesystem::absolute(page).string()};
+                                       "--disable-features=Translate", "--test-type", "--remote-debugging-port=0",
+                                       "--window-position=0,0", "--window-size=" + std::to_string(OutputSize().width) + "," +
+                                           std::to_string(OutputSize().height),
+                                       "--start-fullscreen", "--app=file://" + std::filesystem::absolute(page).string()};
     // Chromium's sandbox does not run as root.
     if (::getuid() == 0) arguments.insert(arguments.begin(), "--no-sandbox");
     std::vector<std::pair<std::string, std::string>> changes{{"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
@@ -141,13 +143,14 @@ BrowserDesktop::PageState BrowserDesktop::ReadPage() {
     const double ratio = page.value("ratio").toDouble(1.0);
     const QJsonArray viewport = page.value("viewport").toArray();
     const QJsonArray outer = page.value("outer").toArray();
-    const int width = static_cast<int>(std::lround(viewport.at(0).toDouble() * ratio));
     const int height = static_cast<int>(std::lround(viewport.at(1).toDouble() * ratio));
     const int side = static_cast<int>(std::lround((outer.at(0).toDouble() - viewport.at(0).toDouble()) * ratio / 2));
+    const Point origin{app->content.x + side, app->content.y + app->content.height - side - height};
+    // The game's own window is the page's main element, drawn by the page without a frame.
     View main = *app;
-    main.content = {app->content.x + side, app->content.y + app->content.height - side - height, width, height};
+    main.content = OnScreen(page.value("gameBox"), origin, ratio);
+    main.frame = main.content;
     const bool pageFocused = app->focused && page.value("focused").toBool();
-    const Point origin{main.content.x, main.content.y};
 
     const QJsonArray inPage = page.value("windows").toArray();
     std::vector<std::pair<double, PageWindow>> layered;
@@ -171,6 +174,7 @@ BrowserDesktop::PageState BrowserDesktop::ReadPage() {
     // The page's windows stack over the app window's own content, in the order of their layers.
     std::stable_sort(layered.begin(), layered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     main.focused = pageFocused && !anyFocused;
+    state.area = {origin.x, origin.y, static_cast<int>(std::lround(viewport.at(0).toDouble() * ratio)), height};
     main.stacking = 0;
     state.appWindow = main;
     int level = 0;
@@ -197,35 +201,35 @@ std::optional<BrowserDesktop::PageWindow> BrowserDesktop::FindPageWindow(const s
 }
 
 void BrowserDesktop::Activate(const std::string& title) {
-    const auto window = FindPageWindow(title);
-    if (!window) {
-        XDesktop::Activate(title);
-        return;
+    const PageState state = ReadPage();
+    for (const PageWindow& window : state.windows)
+        if (window.view.title == title) {
+            // A press on its title, left of the close box.
+            Click({window.titleBar.x + std::min(10, window.titleBar.width / 2), window.titleBar.Centre().y});
+            return;
+        }
+    if (!state.appWindow || state.appWindow->title != title) return;
+    XDesktop::Activate(title);
+    if (!state.appWindow->focused) {
+        const Rect game = state.appWindow->content;
+        Click({game.x + game.width - 5, game.y + 5});
     }
-    // A press on its title, left of the close box.
-    Click({window->titleBar.x + std::min(10, window->titleBar.width / 2), window->titleBar.Centre().y});
 }
 
 void BrowserDesktop::Centre(const std::string& title) {
-    const auto window = FindPageWindow(title);
-    if (!window) {
-        XDesktop::Centre(title);
-        return;
-    }
-    // The middle of the page's area: a window of the page never leaves it.
-    const auto views = Views();
-    if (views.empty()) return;
-    const Rect area = views.front().content;
-    Move(title, {area.x + std::max(0, (area.width - window->view.frame.width) / 2),
-                 area.y + std::max(0, (area.height - window->view.frame.height) / 2)});
+    const PageState state = ReadPage();
+    for (const PageWindow& window : state.windows)
+        if (window.view.title == title) {
+            // The middle of the page: a window of the page never leaves it.
+            Move(title, {state.area.x + std::max(0, (state.area.width - window.view.frame.width) / 2),
+                         state.area.y + std::max(0, (state.area.height - window.view.frame.height) / 2)});
+            return;
+        }
 }
 
 void BrowserDesktop::Move(const std::string& title, Point frame) {
     const auto window = FindPageWindow(title);
-    if (!window) {
-        XDesktop::Move(title, frame);
-        return;
-    }
+    if (!window) return;
     // Dragged by its title bar, in a few steps, as a hand drags.
     const Point grip{window->titleBar.x + std::min(10, window->titleBar.width / 2), window->titleBar.Centre().y};
     const Point to{grip.x + frame.x - window->view.frame.x, grip.y + frame.y - window->view.frame.y};

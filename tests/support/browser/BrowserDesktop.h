@@ -24,17 +24,21 @@ public:
     BrowserDesktop& operator=(const BrowserDesktop&) = delete;
 
     // Opens the page (an HTML file) in a Chromium app window of a fresh profile, as an installed
-    // web app opens; `environment` adds or replaces variables of Chromium's.
+    // web app opens, full screen: the page then has room beside the game for its own windows, as a
+    // desktop has beside the game's window (an app window of its own size the page fits to the game,
+    // which the web tests check). `environment` adds or replaces variables of Chromium's.
     void Launch(const std::filesystem::path& page,
                 const std::vector<std::pair<std::string, std::string>>& environment = {}) override;
     // Ends Chromium with its helpers (its process group) and the reader of the page.
     void EndProgram() override;
 
-    // The app window ("Klikolov!", its content the page's area), then the page's own windows with
-    // their title bars, bottom first. None until the page shows the game.
+    // The game's window in the page ("Klikolov!", the app window's title; its content the page's main
+    // element, which has no frame of its own), then the page's windows over it ("O hre", "Autor", the
+    // boxes) with their title bars, bottom first. None until the page shows the game.
     std::vector<View> Views() override;
     // For a window of the page: a press on its title bar, a drag by it, a press on its close box,
-    // as a player does. For the app window: as on any X server.
+    // as a player does. The game's window stands where the page puts it: the player activates it
+    // with a press on its menu bar's free end, and closes it with the app window's close box.
     void Activate(const std::string& title) override;
     void Centre(const std::string& title) override;
     void Move(const std::string& title, Point frame) override;
@@ -48,6 +52,7 @@ private:
     };
     // The page's windows on the screen, with the app window they are in; nothing while it shows no game.
     struct PageState {
+        Rect area;                     // the page's area on the screen
         std::optional<View> appWindow;
         std::vector<PageWindow> windows;
     };

@@ -68,7 +68,7 @@ function readPage() {
         closeBox: null, layer: Number.MAX_SAFE_INTEGER, focused: dialog.contains(active), modal: true,
       });
   return {
-    title: document.title, game: Boolean(game && !game.hidden), focused: document.hasFocus(),
+    title: document.title, game: Boolean(game && !game.hidden), gameBox: game ? box(game) : null, focused: document.hasFocus(),
     viewport: [innerWidth, innerHeight], outer: [outerWidth, outerHeight], ratio: devicePixelRatio, windows,
   };
 }
