@@ -139,10 +139,12 @@ BrowserDesktop::PageState BrowserDesktop::ReadPage() {
     const auto app = std::find_if(windows.begin(), windows.end(), [&](const View& w) { return w.title == title; });
     if (app == windows.end()) return state;
 
-    // The page's area lies at the bottom of the window, under Chromium's own title bar.
+    // The page's area lies at the bottom of the window, under Chromium's own title bar; full screen
+    // the window has none. Until it is full screen, the title bar may still go and move the page up.
     const double ratio = page.value("ratio").toDouble(1.0);
     const QJsonArray viewport = page.value("viewport").toArray();
     const QJsonArray outer = page.value("outer").toArray();
+    if (viewport != outer) return state;
     const int height = static_cast<int>(std::lround(viewport.at(1).toDouble() * ratio));
     const int side = static_cast<int>(std::lround((outer.at(0).toDouble() - viewport.at(0).toDouble()) * ratio / 2));
     const Point origin{app->content.x + side, app->content.y + app->content.height - side - height};
@@ -228,8 +230,15 @@ void BrowserDesktop::Centre(const std::string& title) {
 }
 
 void BrowserDesktop::Move(const std::string& title, Point frame) {
-    const auto window = FindPageWindow(title);
-    if (!window) return;
+    const PageState state = ReadPage();
+    const auto window = std::find_if(state.windows.begin(), state.windows.end(),
+                                     [&](const PageWindow& w) { return w.view.title == title; });
+    if (window == state.windows.end()) return;
+    // A window of the page stays inside it, as a desktop keeps a window on its screen (a drag past the
+    // page's edge would make the page scroll).
+    const Rect area = state.area;
+    frame = {std::clamp(frame.x, area.x, std::max(area.x, area.x + area.width - window->view.frame.width)),
+             std::clamp(frame.y, area.y, std::max(area.y, area.y + area.height - window->view.frame.height))};
     // Dragged by its title bar, in a few steps, as a hand drags.
     const Point grip{window->titleBar.x + std::min(10, window->titleBar.width / 2), window->titleBar.Centre().y};
     const Point to{grip.x + frame.x - window->view.frame.x, grip.y + frame.y - window->view.frame.y};
