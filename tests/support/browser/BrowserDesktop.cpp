@@ -157,7 +157,7 @@ BrowserDesktop::PageState BrowserDesktop::ReadPage() {
     const QJsonArray inPage = page.value("windows").toArray();
     std::vector<std::pair<double, PageWindow>> layered;
     bool anyFocused = false;
-    for (const QJsonValue& value : inPage) {
+    for (const auto& value : inPage) {
         const QJsonObject w = value.toObject();
         PageWindow window;
         window.view.appId = main.appId;
