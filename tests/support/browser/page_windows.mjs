@@ -80,7 +80,16 @@ async function answer(request) {
   const page = browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().startsWith("file:"));
   if (!page) return { page: null };
   try {
-    return { page: await page.evaluate(readPage) };
+    const shown = await page.evaluate(readPage);
+    // The app window is opened full screen; a fit the page asked for before it was may have taken it
+    // out again (Chromium leaves full screen for a new size). It is put back, as a player's F11 would.
+    if (shown.game && (shown.viewport[0] !== shown.outer[0] || shown.viewport[1] !== shown.outer[1])) {
+      const session = await page.context().newCDPSession(page);
+      const { windowId } = await session.send("Browser.getWindowForTarget");
+      await session.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "fullscreen" } });
+      await session.detach();
+    }
+    return { page: shown };
   } catch (error) {
     // The page closed, or is between documents, while it was read.
     return { page: null, error: String(error.message ?? error) };
