@@ -239,6 +239,7 @@ TEST_P(DesktopTest, AnOpaqueBoardOverTheDesktopPlayedWithRealPressesAndKeys) {
 
 // Docks find the game's entry by the window's app id, or an X client's by its window class.
 TEST_P(DesktopTest, TheWindowNamesItsDesktopEntry) {
+    if (!desktop_->HasDesktopEntries()) GTEST_SKIP() << "this desktop matches no window to a desktop entry";
     ASSERT_TRUE(StartGame()) << desktop_->ProgramOutput();
     const View main = player_->Main();
     EXPECT_EQ(main.appId, main.x11 ? klikolov::testkit::EntryWindowClass(KLIKOLOV_DESKTOP_ENTRY)

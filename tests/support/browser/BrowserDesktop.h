@@ -44,6 +44,9 @@ public:
     void Move(const std::string& title, Point frame) override;
     void Close(const std::string& title) override;
 
+    // The app window is the browser's: its class is Chromium's, and the page has no desktop entry.
+    bool HasDesktopEntries() const override { return false; }
+
 private:
     struct PageWindow {
         View view;

@@ -78,6 +78,10 @@ public:
     // The name a saved screen's file ends in.
     virtual std::string ScreenFileExtension() const { return ".ppm"; }
 
+    // Whether the desktop's docks match the program's windows to its desktop entry (by app id or
+    // window class): Linux desktops do; Windows under Wine has no desktop entries.
+    virtual bool HasDesktopEntries() const { return true; }
+
     // The colour behind every window, where the desktop paints one the game never paints.
     virtual std::optional<Rgb> Background() const { return std::nullopt; }
     // Whether every pixel of the window is its own and fully opaque, where the desktop can tell
