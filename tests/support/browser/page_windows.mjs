@@ -40,8 +40,11 @@ async function connect() {
   }
 }
 
-// What the page shows, in CSS pixels of its viewport; runs in the page.
-function readPage() {
+// What the page shows, in CSS pixels of its viewport; runs in the page. It is read once the next
+// frame has been drawn: what the DOM says then, the screen shows (a box closed is off the screen,
+// and a count changed before it is on it).
+async function readPage() {
+  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
   const box = (element) => {
     const r = element.getBoundingClientRect();
     return [r.left, r.top, r.width, r.height];
