@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -55,7 +57,9 @@ void BrowserDesktop::Launch(const std::filesystem::path& page,
                             const std::vector<std::pair<std::string, std::string>>& environment) {
     EndProgram();
     profile_ = Session().RuntimeDir() / ("chromium-" + std::to_string(++launches_));
-    std::filesystem::create_directories(profile_);
+    // A profile that offers no translation of the page (its bubble would lie over the game).
+    std::filesystem::create_directories(profile_ / "Default");
+    std::ofstream(profile_ / "Default" / "Preferences") << R"({"translate":{"enabled":false}})";
     std::vector<std::string> arguments{"--user-data-dir=" + profile_.string(), "--no-first-run",
                                        "--no-default-browser-check", "--disable-gpu", "--password-store=basic",
                                        "--disable-features=Translate", "--test-type", "--remote-debugging-port=0",
@@ -139,15 +143,23 @@ BrowserDesktop::PageState BrowserDesktop::ReadPage() {
     const auto app = std::find_if(windows.begin(), windows.end(), [&](const View& w) { return w.title == title; });
     if (app == windows.end()) return state;
 
-    // The page's area lies at the bottom of the window, under Chromium's own title bar; full screen
-    // the window has none. Until it is full screen, the title bar may still go and move the page up.
+    // Until the page fills the screen, the app window may still change and move it.
     const double ratio = page.value("ratio").toDouble(1.0);
     const QJsonArray viewport = page.value("viewport").toArray();
-    const QJsonArray outer = page.value("outer").toArray();
-    if (viewport != outer) return state;
+    if (viewport != page.value("screen").toArray()) {
+        // The reader has put the window back into full screen; with no window manager to size it,
+        // it is sized to the screen here.
+        if (const auto window = WindowId(title)) {
+            const Size screen = OutputSize();
+            XMoveResizeWindow(Session().Connection(), *window, 0, 0, static_cast<unsigned>(screen.width),
+                              static_cast<unsigned>(screen.height));
+            XSync(Session().Connection(), False);
+        }
+        return state;
+    }
     const int height = static_cast<int>(std::lround(viewport.at(1).toDouble() * ratio));
-    const int side = static_cast<int>(std::lround((outer.at(0).toDouble() - viewport.at(0).toDouble()) * ratio / 2));
-    const Point origin{app->content.x + side, app->content.y + app->content.height - side - height};
+    // Full screen, the window has no frame: the page is all of it.
+    const Point origin{app->content.x, app->content.y};
     // The game's own window is the page's main element, drawn by the page without a frame.
     View main = *app;
     main.content = OnScreen(page.value("gameBox"), origin, ratio);

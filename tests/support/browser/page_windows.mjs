@@ -72,7 +72,7 @@ async function readPage() {
       });
   return {
     title: document.title, game: Boolean(game && !game.hidden), gameBox: game ? box(game) : null, focused: document.hasFocus(),
-    viewport: [innerWidth, innerHeight], outer: [outerWidth, outerHeight], ratio: devicePixelRatio, windows,
+    viewport: [innerWidth, innerHeight], screen: [screen.width, screen.height], ratio: devicePixelRatio, windows,
   };
 }
 
@@ -85,10 +85,13 @@ async function answer(request) {
   try {
     const shown = await page.evaluate(readPage);
     // The app window is opened full screen; a fit the page asked for before it was may have taken it
-    // out again (Chromium leaves full screen for a new size). It is put back, as a player's F11 would.
-    if (shown.game && (shown.viewport[0] !== shown.outer[0] || shown.viewport[1] !== shown.outer[1])) {
+    // out again, or left it full screen at the game's size. It is made to fill the screen again, as a
+    // player's F11 would.
+    if (shown.game && (shown.viewport[0] !== shown.screen[0] || shown.viewport[1] !== shown.screen[1])) {
       const session = await page.context().newCDPSession(page);
-      const { windowId } = await session.send("Browser.getWindowForTarget");
+      const { windowId, bounds } = await session.send("Browser.getWindowForTarget");
+      if (bounds.windowState === "fullscreen")
+        await session.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "normal" } });
       await session.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "fullscreen" } });
       await session.detach();
     }
