@@ -318,6 +318,8 @@ var page = (() => {
     const action = shortcuts[key];
     if (!action) return;
     event.preventDefault();  // no new window, no printing, no cutting
+    // They are the game window's: in "O hre" or "Autor" they do nothing, as on the desktop.
+    if (event.target instanceof Element && event.target.closest(".info")) return;
     if (!event.repeat) activate(action);
   }, true);
 

@@ -5,6 +5,7 @@
 // catches and wrong clicks, the end-of-game box, a level, its desktop identity, every way of ending,
 // keyboard shortcuts after any way of activating the main window, an information window chosen
 // again. Each check is written once, for every desktop; what only one desktop tells stays beside.
+#include "BrowserDesktop.h"
 #include "Desktop.h"
 #include "GnomeSession.h"
 #include "KWinSession.h"
@@ -62,8 +63,8 @@ constexpr auto kLongerThanATick = 1200ms;
 constexpr Rgb kDesktop = 0x2050A0;  // the desktop behind the game: no colour the game paints
 constexpr int kExpertSide = klikolov::testkit::kLevelSides[2];
 
-// A row of the table: the desktop and the program played on it, the game of this build or, under
-// Wine, Klikolov.exe from the player's zip (ctest names it in KLIKOLOV_WINDOWS_EXE).
+// A row of the table: the desktop and the program played on it: the game of this build, under Wine
+// Klikolov.exe from the player's zip (ctest names it in KLIKOLOV_WINDOWS_EXE), or the browser game's page.
 struct DesktopRow {
     const char* name;
     std::unique_ptr<Desktop> (*start)();
@@ -73,6 +74,7 @@ struct DesktopRow {
 void PrintTo(const DesktopRow& row, std::ostream* out) { *out << row.name; }
 
 std::filesystem::path LinuxGame() { return KLIKOLOV_BINARY; }
+std::filesystem::path WebPage() { return KLIKOLOV_WEB_PAGE; }
 std::filesystem::path WindowsGame() {
     const char* exe = std::getenv("KLIKOLOV_WINDOWS_EXE");
     if (!exe) throw std::runtime_error("KLIKOLOV_WINDOWS_EXE is not set: ctest sets it (label windows)");
@@ -92,6 +94,8 @@ const DesktopRow kDesktops[] = {
     {"gnome", []() -> std::unique_ptr<Desktop> { return std::make_unique<GnomeSession>(Size{1280, 1024}); }, LinuxGame},
     {"wine", []() -> std::unique_ptr<Desktop> { return klikolov::testkit::WineDesktop::FromEnvironment(); },
      WindowsGame},
+    {"chromium", []() -> std::unique_ptr<Desktop> { return std::make_unique<klikolov::testkit::BrowserDesktop>(); },
+     WebPage},
 };
 
 class DesktopTest : public ::testing::TestWithParam<DesktopRow> {

@@ -68,7 +68,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     if (pid == 0) {
         // Only async-signal-safe calls from here on.
         const bool ready =
-            ::dup2(devNull.Get(), STDIN_FILENO) >= 0 && ::dup2(output, STDOUT_FILENO) >= 0 &&
+            ::dup2(options.input >= 0 ? options.input : devNull.Get(), STDIN_FILENO) >= 0 && ::dup2(output, STDOUT_FILENO) >= 0 &&
             ::dup2(options.errors >= 0 ? options.errors : output, STDERR_FILENO) >= 0 && (options.inherit < 0 || ::fcntl(options.inherit, F_SETFD, 0) == 0) &&
             (!options.ownProcessGroup || ::setpgid(0, 0) == 0) &&
             (!options.as || (::setgroups(0, nullptr) == 0 && ::setgid(options.as->gid) == 0 &&
@@ -189,12 +189,12 @@ std::string ExitStatus::Describe() const {
 
 Process::Process(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                  const std::vector<std::pair<std::string, std::string>>& environment,
-                 const std::filesystem::path& log)
-    : log_(log) {
+                 const std::filesystem::path& log, bool ownProcessGroup)
+    : group_(ownProcessGroup), log_(log) {
     std::vector<std::string> argv{program.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const Fd output = OpenLog(log_);
-    pid_ = Spawn(argv, EnvironmentWith(environment), SpawnOptions{.output = output.Get()});
+    pid_ = Spawn(argv, EnvironmentWith(environment), SpawnOptions{.output = output.Get(), .ownProcessGroup = group_});
 }
 
 Process::~Process() { Stop(); }
@@ -208,7 +208,10 @@ std::optional<ExitStatus> Process::WaitForExit(Milliseconds timeout) {
 
 std::optional<ExitStatus> Process::Stop(Milliseconds grace) {
     if (!exit_) {
-        if (auto status = Terminate(pid_, grace)) exit_ = ExitStatus{*status};
+        if (auto status = Terminate(pid_, grace, group_)) exit_ = ExitStatus{*status};
+    } else if (group_) {
+        // What the leader started may outlive it (Chromium's helpers): it belongs to the group all the same.
+        Terminate(pid_, grace, true);
     }
     return exit_;
 }

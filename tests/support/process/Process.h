@@ -48,7 +48,8 @@ struct Identity {
 };
 
 struct SpawnOptions {
-    int output = -1;                  // standard output and error go here (standard input is /dev/null)
+    int input = -1;                   // standard input comes from here (/dev/null if -1)
+    int output = -1;                  // standard output and error go here
     int errors = -1;                  // standard error goes here instead, if not -1
     int inherit = -1;                 // if not -1, stays open in the child under its own number
     std::optional<Identity> as{};     // run as this user instead of ours (needs root)
@@ -87,13 +88,15 @@ struct ExitStatus {
 };
 
 // A program a test started, its standard input /dev/null and both outputs kept in a file. It is ended
-// (SIGTERM, then SIGKILL) when destroyed, if it still runs.
+// (SIGTERM, then SIGKILL) when destroyed, if it still runs; one that leads a process group of its
+// own is ended with its group.
 class Process {
 public:
     // Starts the program with the current environment, in which `environment` replaces or adds variables.
     // Throws when it cannot be started.
     Process(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-            const std::vector<std::pair<std::string, std::string>>& environment, const std::filesystem::path& log);
+            const std::vector<std::pair<std::string, std::string>>& environment, const std::filesystem::path& log,
+            bool ownProcessGroup = false);
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -109,6 +112,7 @@ public:
 
 private:
     pid_t pid_ = 0;
+    bool group_ = false;
     std::optional<ExitStatus> exit_;
     std::filesystem::path log_;
 };

@@ -198,8 +198,9 @@ void XSession::Launch(const std::filesystem::path& program, const std::vector<st
 std::unique_ptr<Process> XSession::Start(const std::filesystem::path& program,
                                          const std::vector<std::string>& arguments,
                                          const std::vector<std::pair<std::string, std::string>>& environment,
-                                         const std::string& logName) {
-    return std::make_unique<Process>(program, arguments, ProgramEnvironment(environment), sessionDir_ / logName);
+                                         const std::string& logName, bool ownProcessGroup) {
+    return std::make_unique<Process>(program, arguments, ProgramEnvironment(environment), sessionDir_ / logName,
+                                     ownProcessGroup);
 }
 
 std::optional<ExitStatus> XSession::WaitForExit(Milliseconds timeout) {

@@ -64,11 +64,11 @@ public:
     // What the program wrote to its standard output and error so far.
     std::string ProgramOutput() const { return program_ ? program_->Output() : std::string(); }
     // Starts one more program on this server, as Launch does, its output kept under `logName` in the
-    // session's folder; it is the caller's to end (it ends when destroyed). For running programs one
-    // after another, or beside the session's own.
+    // session's folder; it is the caller's to end (it ends when destroyed, with its process group if it
+    // leads one of its own). For running programs one after another, or beside the session's own.
     std::unique_ptr<Process> Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                                    const std::vector<std::pair<std::string, std::string>>& environment,
-                                   const std::string& logName);
+                                   const std::string& logName, bool ownProcessGroup = false);
     // The folder the program got as XDG_RUNTIME_DIR.
     const std::filesystem::path& RuntimeDir() const { return runtimeDir_; }
 
