@@ -211,6 +211,8 @@ var page = (() => {
     if (ended || blocked()) return;
     buttonsDown = event.buttons;
     pressAt(event);
+    // The press activates the game's window, as on the desktop: its shortcuts are back.
+    if (document.activeElement !== game) game.focus({ preventScroll: true });
   });
   // A second button pressed while one is held comes as a move with one more button down.
   board.addEventListener("pointermove", (event) => {
@@ -352,7 +354,7 @@ var page = (() => {
   }
   function hideInfo(info) {
     info.hidden = true;
-    board.focus();
+    game.focus({ preventScroll: true });
   }
 
   // --- "Koniec": the game ends as far as a page can ---

@@ -239,6 +239,10 @@ describe("the information windows", () => {
       await pressBoard(page, board, ...circle.centre);
       assert.deepEqual(await counts(page), [String(n + 1), "0"]);
     }
+    // The presses made the game's window the active one again: its shortcuts are back.
+    await page.keyboard.press("Control+P");
+    await page.getByRole("dialog", { name: "Koniec Hry" }).waitFor({ timeout: 2000 });
+    await page.keyboard.press("Enter");
     assert.deepEqual(await page.getByRole("dialog", { name: "Autor" }).locator("p").allTextContents(),
       ["Tím Klikolov", "Odborný poradca:", "Tím Klikolov", "Pripomienky a návrhy k tejto hre píšte na:", "klikolov@example.org"]);
     await context.close();

@@ -44,6 +44,9 @@ public:
     void Move(const std::string& title, Point frame) override;
     void Close(const std::string& title) override;
 
+    // The page's menus are drawn in the page, not in windows of their own: the player reads them
+    // under their titles.
+    std::optional<Rect> MenuArea() override { return std::nullopt; }
     // The app window is the browser's: its class is Chromium's, and the page has no desktop entry.
     bool HasDesktopEntries() const override { return false; }
 
