@@ -20,7 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace klikolov::testkit;
-using klikolov::testkit::WaitUntil;
 
 // A tick is a second after the one before, or after the new game; this long proves none came.
 constexpr auto kLongerThanATick = 1200ms;

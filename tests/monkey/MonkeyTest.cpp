@@ -26,8 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace klikolov::testkit;
-using klikolov::testkit::Clock;
-using klikolov::testkit::WaitUntil;
 using TimePoint = Clock::time_point;
 
 // How long to play and with which seed: --seconds=N and --seed=S, or KLIKOLOV_MONKEY_SECONDS and

@@ -30,7 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace klikolov::testkit;
-using klikolov::testkit::WaitUntil;
 namespace fs = std::filesystem;
 
 

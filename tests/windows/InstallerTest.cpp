@@ -31,12 +31,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace klikolov::testkit;
-using klikolov::testkit::Clock;
-using klikolov::testkit::ExitStatus;
-using klikolov::testkit::Process;
-using klikolov::testkit::RegistryValues;
-using klikolov::testkit::WaitUntil;
-using klikolov::testkit::WinePrefix;
 
 constexpr auto kStartUp = kWineStartUp;
 constexpr auto kInstall = 120s;
@@ -105,7 +99,7 @@ std::optional<ShellLink> ReadShellLink(const std::filesystem::path& file) {
         const std::size_t size = count * ((flags & kUnicode) ? 2 : 1);
         const std::string raw = at + 2 + size <= bytes.size() ? bytes.substr(at + 2, size) : std::string();
         at += 2 + size;
-        std::string text = (flags & kUnicode) ? klikolov::testkit::Utf8FromUtf16(raw) : raw;
+        std::string text = (flags & kUnicode) ? Utf8FromUtf16(raw) : raw;
         // Wine counts the terminating zero in.
         while (!text.empty() && text.back() == '\0') text.pop_back();
         return text;
