@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <iostream>
 #include <stdexcept>
@@ -83,9 +84,10 @@ void WineDesktop::EndProgram() {
     if (ProgramPid() <= 0) return;
     XDesktop::EndProgram();
     // wineserver -k ends every program of the prefix; -w waits until the server has gone.
-    const std::string quoted = "'" + wineserver_.string() + "'";
-    if (std::system((quoted + " -k 2>/dev/null; " + quoted + " -w").c_str()) != 0)
-        std::cerr << "wineserver -k did not succeed\n";
+    for (const char* step : {"-k", "-w"}) {
+        auto server = Session().Start(wineserver_, {step}, {}, std::string("wineserver") + step + ".log");
+        if (!server->WaitForExit(kWineStartUp)) std::cerr << "wineserver " << step << " did not end\n";
+    }
 }
 
 }  // namespace klikolov::testkit
