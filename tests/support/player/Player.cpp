@@ -1,4 +1,4 @@
-// A player at the real game on a Wayland desktop.
+// A player at the real game on any desktop.
 #include "Player.h"
 
 #include <linux/input-event-codes.h>
@@ -13,7 +13,6 @@ namespace klikolov::testkit {
 namespace {
 
 using namespace std::chrono_literals;
-using klikolov::testkit::WaitUntil;
 
 // A menu's items stand this far apart at most, and its text this far below the menu bar at most.
 constexpr Size kMenuArea{160, 120};
